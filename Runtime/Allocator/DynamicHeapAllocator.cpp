@@ -160,7 +160,8 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
     m_Cache = nullptr;
 }
 
-constexpr DynamicHeapAllocator::ClassTable::ClassTable() : classOf(), classSize(), mainLimit()
+constexpr DynamicHeapAllocator::ClassTable::ClassTable()
+    : classOf(), classWord(), classSize(), mainLimit(), alignList(), roundedAlign(), roundedAlignList()
 {
     // The same rounding as PaddedSize and CacheClass; sizes from 32 up (every
     // real one is above kOverheadBase).
@@ -172,6 +173,7 @@ constexpr DynamicHeapAllocator::ClassTable::ClassTable() : classOf(), classSize(
         const int roundedShift = int(sizeof(size_t) * 8 - 1 - __builtin_clzl(rounded)) - 5;
         const int c = roundedShift * 32 + int(rounded >> roundedShift) - 32;
         classOf[n] = static_cast<unsigned char>(c);
+        classWord[n] = static_cast<uint16_t>(c << kClassWordShift);
         classSize[c] = static_cast<uint16_t>(rounded);
     }
     for (int c = 0; c < kCacheClasses; ++c)
@@ -179,28 +181,69 @@ constexpr DynamicHeapAllocator::ClassTable::ClassTable() : classOf(), classSize(
         const size_t depth = kMainCacheClassBytes / (size_t(32 + (c & 31)) << (c >> 5));
         mainLimit[c] = static_cast<unsigned char>(depth < 2 ? 2 : depth > size_t(kCacheDepth) ? size_t(kCacheDepth) : depth);
     }
+    for (unsigned i = 0; i < sizeof(alignList) / sizeof(alignList[0]); ++i)
+        alignList[i] = 1;
+    for (unsigned set = 0; set < unsigned(kMainAlignSets); ++set)
+        alignList[4u << set] = static_cast<uint16_t>(set << kAlignSetShift);
+    // The memory manager's rounding: ((align - 1) | 3) + 1, and 4 for 0 to 4.
+    for (unsigned i = 0; i < sizeof(roundedAlign); ++i)
+    {
+        roundedAlign[i] = static_cast<unsigned char>(i <= 4 ? 4 : ((i - 1) | 3) + 1);
+        roundedAlignList[i] = alignList[roundedAlign[i]];
+    }
 }
 constexpr DynamicHeapAllocator::ClassTable DynamicHeapAllocator::s_Classes;
 
-inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheBlock(PoolElement* pool, void* p, size_t n, int blockAlign)
+inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheBlock(PoolElement* pool, void* p)
 {
-    // n, the padded size of the block's request, is its class: every pool block
-    // is at least that large (reallocations ask for the padded size too).
-    if (n >= kCacheLimit)
+    // The class of the block's request is its class: every pool block is at
+    // least its padded size (reallocations ask for the padded size too).
+    const unsigned word = ClassWordOf(p);
+    if ((word & 1) != 0)
         return false;
     if (m_Cache == nullptr && !CreateCache())
         return false;
-    const int c = CacheClass(n);
-    CacheList& list = m_Cache->lists[c];
-    if (uint32_t(list.tally) >= s_Classes.mainLimit[c])
+    CacheList& list = MainCacheList(m_Cache, word);
+    if (list.room == 0)
         return false;
     CachedBlock* b = CachedLinks(p);
     b->next = list.head;
     b->pool = pool;
     list.head = b;
-    list.tally += TallyOf(blockAlign);
+    --list.room;
     ++pool->cachedCount;
     return true;
+}
+
+void* DynamicHeapAllocator::AllocateCachedAtOtherAlignment(size_t size, int align)
+{
+    if (m_Cache == nullptr || size > kLargestCachedClass)
+        return nullptr;
+    const size_t unrounded = size + size_t(align) + kOverheadBase;
+    if (unrounded > kLargestCachedClass)
+        return nullptr;
+    const int c = s_Classes.classOf[unrounded];
+    for (int set = 0; set < kMainAlignSets; ++set)
+    {
+        CacheList& list = m_Cache->lists[set][c];
+        CachedBlock* b = list.head;
+        if (b == nullptr)
+            continue;
+        list.head = b->next;
+        ++list.room;
+        --b->pool->cachedCount;
+        TakeHeadroom(size);
+        // The block stays in the bookkeeping count, now with the request's alignment.
+        const int oldAlign = 4 << set;
+        m_BookKeepingMemoryUsage += size_t(align) - size_t(oldAlign);
+        return PlaceBlock(RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)), size, align);
+    }
+    return nullptr;
+}
+
+__attribute__((noinline)) void* DynamicHeapAllocator::ReplaceCachedBlock(CachedBlock* b, size_t size, int align, uint16_t id)
+{
+    return PlaceBlockAs(RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)), size, align, id);
 }
 
 void DynamicHeapAllocator::UncountCachedBlock(CachedBlock* b)
@@ -214,8 +257,9 @@ int DynamicHeapAllocator::GetCachedBlockCount() const
 {
     int n = 0;
     if (m_Cache != nullptr)
-        for (const CacheList& list : m_Cache->lists)
-            n += int(uint32_t(list.tally));
+        for (int c = 0; c < kCacheClasses; ++c)
+            for (int set = 0; set < kMainAlignSets; ++set)
+                n += int(s_Classes.mainLimit[c] - m_Cache->lists[set][c].room);
     return n;
 }
 
@@ -224,56 +268,58 @@ bool DynamicHeapAllocator::CreateCache()
     m_Cache = static_cast<MainCache*>(LowLevelAllocate(sizeof(MainCache)));
     if (m_Cache == nullptr)
         return false;
-    for (int c = 0; c < kCacheClasses; ++c)
-    {
-        m_Cache->lists[c].head = nullptr;
-        m_Cache->lists[c].tally = 0;
-    }
+    for (int set = 0; set < kMainAlignSets; ++set)
+        for (int c = 0; c < kClassSlots; ++c)
+        {
+            CacheList& list = m_Cache->lists[set][c];
+            list.head = nullptr;
+            list.room = c < kCacheClasses ? s_Classes.mainLimit[c] : 0;
+            list.unused = 0;
+        }
     return true;
 }
 
 void DynamicHeapAllocator::DropCachedBlocks(PoolElement* pool)
 {
-    for (int c = 0; c < kCacheClasses && pool->cachedCount > 0; ++c)
-    {
-        CacheList& list = m_Cache->lists[c];
-        for (CachedBlock** link = &list.head; *link != nullptr;)
-        {
-            CachedBlock* b = *link;
-            if (b->pool != pool)
+    for (int set = 0; set < kMainAlignSets; ++set)
+        for (int c = 0; c < kCacheClasses && pool->cachedCount > 0; ++c)
+            for (CachedBlock** link = &m_Cache->lists[set][c].head; *link != nullptr;)
             {
-                link = &b->next;
-                continue;
+                CachedBlock* b = *link;
+                if (b->pool != pool)
+                {
+                    link = &b->next;
+                    continue;
+                }
+                *link = b->next;
+                ++m_Cache->lists[set][c].room;
+                UncountCachedBlock(b);
+                --pool->cachedCount;
             }
-            *link = b->next;
-            list.tally -= TallyOf(BlockAlign(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)));
-            UncountCachedBlock(b);
-            --pool->cachedCount;
-        }
-    }
 }
 
 void DynamicHeapAllocator::FlushCache()
 {
     if (m_Cache == nullptr)
         return;
-    for (int c = 0; c < kCacheClasses; ++c)
-    {
-        CacheList& list = m_Cache->lists[c];
-        CachedBlock* b = list.head;
-        while (b != nullptr)
+    for (int set = 0; set < kMainAlignSets; ++set)
+        for (int c = 0; c < kCacheClasses; ++c)
         {
-            CachedBlock* next = b->next;
-            PoolElement* pool = b->pool;
-            UncountCachedBlock(b);
-            tlsf_free(pool->tlsf, RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)));
-            --pool->allocationCount;
-            --pool->cachedCount;
-            b = next;
+            CacheList& list = m_Cache->lists[set][c];
+            CachedBlock* b = list.head;
+            while (b != nullptr)
+            {
+                CachedBlock* next = b->next;
+                PoolElement* pool = b->pool;
+                UncountCachedBlock(b);
+                tlsf_free(pool->tlsf, RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)));
+                --pool->allocationCount;
+                --pool->cachedCount;
+                b = next;
+            }
+            list.head = nullptr;
+            list.room = s_Classes.mainLimit[c];
         }
-        list.head = nullptr;
-        list.tally = 0;
-    }
 }
 
 // ---- Threads' caches in front of a heap with locking --------------------------
@@ -444,6 +490,35 @@ void DynamicHeapAllocator::FoldThreadStatistics()
         m_PeakRequestedBytes = m_TotalRequestedBytes;
 }
 
+void DynamicHeapAllocator::FillThreadCache(ThreadCache* c, PoolElement* pool, size_t n, size_t size, int align)
+{
+    const uint16_t word = ClassWordFor(size, align);
+    if (word == kNoClassWord || (align & (align - 1)) != 0)
+        return;
+    const int k = (word >> kClassWordShift) & (kClassSlots - 1);
+    if (s_Classes.classSize[k] != n)
+        return;
+    // Under the heap's lock no reader holds the cache, and its owner is this thread.
+    BlockCache& cache = c->blocks;
+    ThreadClassList& list = cache.lists[k];
+    // A class holds at most kThreadCacheFill blocks this way, and the cache a
+    // quarter of its bytes, so that frees keep room.
+    while (list.count < uint32_t(kThreadCacheFill) && cache.bytes + n <= kThreadCacheMaxBytes / 4)
+    {
+        void* raw = tlsf_malloc(pool->tlsf, n);
+        if (raw == nullptr)
+            return;
+        ++pool->allocationCount;
+        // Placed as the request is, and counted nowhere until it is handed out.
+        CachedBlock* b = CachedLinks(PlaceBlock(raw, size, align));
+        b->next = list.head;
+        b->pool = pool;
+        list.head = b;
+        ++list.count;
+        cache.bytes += n;
+    }
+}
+
 void DynamicHeapAllocator::EmptyThreadCache(ThreadCache* c)
 {
     m_TotalRequestedBytes += size_t(c->requestedBytes);
@@ -593,13 +668,21 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
     if (size >= (size_t(1) << (sizeof(size_t) * 8 - 2)))
         return nullptr;
     const size_t n = PaddedSize(size, align);
+    ThreadCache* threadCache = nullptr;
     if (m_UseLocking)
     {
-        if (ThreadCache* c = FindThreadCache())
-            if (void* p = TakeFromThreadCache<true>(c, size, align))
+        // The cache is made before the heap's lock is taken (its making takes the
+        // list of heaps' lock), so the pool step below can fill it.
+        threadCache = FindThreadCache();
+        if (threadCache == nullptr)
+            threadCache = CreateThreadCache();
+        if (threadCache != nullptr)
+            if (void* p = TakeFromThreadCache<true>(threadCache, size, align))
                 return p;
     }
     else if (void* p = AllocateCached(size, align))
+        return p;
+    else if (void* p = AllocateCachedAtOtherAlignment(size, align))
         return p;
     Lock();
     PoolElement& list = n < m_SplitLimit ? m_SmallAllocations : m_LargeAllocations;
@@ -661,6 +744,8 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
     {
         ++pool->allocationCount;
         Register(size, size_t(align) + kOverheadBase);
+        if (threadCache != nullptr)
+            FillThreadCache(threadCache, pool, n, size, align);
         Unlock();
         // The block is this caller's alone now: its header is written outside the lock.
         return PlaceBlock(raw, size, align);
@@ -716,7 +801,7 @@ bool DynamicHeapAllocator::DeallocateIfOwned(void* p, size_t* freedSize)
     if (pool != nullptr)
     {
         // A cached block stays in the allocation and bookkeeping counts.
-        if (!m_UseLocking && CacheBlock(pool, p, PaddedSize(size, align), align))
+        if (!m_UseLocking && CacheBlock(pool, p))
             m_Headroom += ptrdiff_t(size);
         else
         {
@@ -931,8 +1016,9 @@ size_t DynamicHeapAllocator::GetBookKeepingMemoryUsage() const
         // Cached blocks still count here, each with its alignment and the base overhead.
         size_t cached = 0;
         if (m_Cache != nullptr)
-            for (const CacheList& list : m_Cache->lists)
-                cached += uint32_t(list.tally) * kOverheadBase + size_t(list.tally >> 32);
+            for (int c = 0; c < kCacheClasses; ++c)
+                for (int set = 0; set < kMainAlignSets; ++set)
+                    cached += size_t(s_Classes.mainLimit[c] - m_Cache->lists[set][c].room) * (kOverheadBase + (size_t(4) << set));
         return m_BookKeepingMemoryUsage - cached;
     }
     return ReadFolded([this] { return m_BookKeepingMemoryUsage; });

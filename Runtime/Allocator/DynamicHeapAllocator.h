@@ -4,7 +4,8 @@
 // user pointer P and a guard word behind it:
 //   P - kHeaderSize - 4   u32 padding in bytes (only when there is padding)
 //   P - kHeaderSize       size_t: requested size << 1, bit 0 = padded
-//   next                  u16 low bits of the allocator identifier, u16 0xDFA0 | log2(align)
+//   next                  u16 low bits of the allocator identifier, u16 0xDFA0 | log2(align),
+//                         u16 the block's cache-list word (see ClassWordFor)
 //   P - sizeof(ProfilerAllocationHeader)   the memory profiler's header
 //   P + size              u32 guard 0xFDFDFDFD
 // A heap without locking (one thread's own) keeps freed small blocks in
@@ -41,6 +42,9 @@ public:
     static constexpr size_t kSizeWordBytes = sizeof(size_t);
     static constexpr size_t kIdWordsEnd = kSizeWordBytes + 4;
     static constexpr size_t kProfilerHeaderOffset = (kIdWordsEnd + sizeof(void*) - 1) / sizeof(void*) * sizeof(void*);
+    // The cache-list word lies in the room the identifier words leave before the profiler header.
+    static constexpr size_t kClassWordOffset = kIdWordsEnd;
+    static_assert(kClassWordOffset + 2 <= kProfilerHeaderOffset, "the header has room for the cache-list word");
     static constexpr size_t kHeaderSize = kProfilerHeaderOffset + sizeof(ProfilerAllocationHeader);
     static constexpr unsigned int kGuard = 0xFDFDFDFDu;
     // Header, up to align - 1 bytes of padding and the guard: align + kOverheadBase per block.
@@ -61,7 +65,19 @@ public:
     bool DeallocateIfOwned(void* p, size_t* size);
     // The common case of a heap without locking, inline in its callers. A block of
     // the request's class from the cache, or null (nothing changed: Allocate).
-    void* AllocateCached(size_t size, int align);
+    void* AllocateCached(size_t size, int align)
+    {
+        return unsigned(align) <= 32 ? AllocateCachedAt(size, align, s_Classes.alignList[align]) : nullptr;
+    }
+    // The same for an alignment the memory manager has not rounded yet (it
+    // rounds it as the manager does).
+    void* AllocateCachedRounding(size_t size, int align)
+    {
+        return unsigned(align) <= 32 ? AllocateCachedAt(size, s_Classes.roundedAlign[align], s_Classes.roundedAlignList[align]) : nullptr;
+    }
+    // Behind AllocateCached: a block of the request's class cached at another
+    // alignment, placed again for this one, or null.
+    void* AllocateCachedAtOtherAlignment(size_t size, int align);
     // False for a heap with locking and before the first cacheable free made the
     // cache: AllocateCached and DeallocateCached then do nothing.
     bool HasOwnCache() const { return m_Cache != nullptr; }
@@ -96,6 +112,17 @@ public:
     inline __attribute__((always_inline)) void* AllocateFromThreadCache(void* cache, size_t size, int align)
     {
         return TakeFromThreadCache<false>(static_cast<ThreadCache*>(cache), size, align);
+    }
+    // AllocateFromThreadCache in two steps, so that a caller can count the block
+    // between them and end in the second: the block taken (null: nothing
+    // changed), then the block handed out for the same request.
+    inline __attribute__((always_inline)) void* TakeFromThreadCacheBlock(void* cache, size_t size, int align)
+    {
+        return TakeCachedBlock<false>(static_cast<ThreadCache*>(cache), size, align);
+    }
+    static inline __attribute__((always_inline)) void* HandOutThreadCacheBlock(void* block, size_t size, int align)
+    {
+        return HandOutCachedBlock(static_cast<CachedBlock*>(block), size, align);
     }
     inline __attribute__((always_inline)) bool DeallocateToThreadCache(void* cache, void* p, size_t* size)
     {
@@ -181,21 +208,47 @@ private:
         size_t bytes;
         ThreadClassList lists[kCacheClasses];
     };
-    // The cache of a heap without locking: a class's list and its tally (the
-    // number of blocks in the low 32 bits, the sum of their alignments above);
-    // a class holds at most kMainCacheClassBytes (at least 2 and at most
-    // kCacheDepth blocks), so no byte total is kept per block. Its blocks keep
-    // their headers; the links sit where the profiler header goes.
+    // The cache of a heap without locking: one list per alignment (4 to 32
+    // bytes) and class, so a block it hands out is always placed for the
+    // request, and the room left in it (the lists of one alignment lie
+    // together, as programs mostly ask for one): a list holds at most kMainCacheClassBytes (at
+    // least 2 and at most kCacheDepth blocks), so no byte total is kept per
+    // block. Its blocks keep their headers; the links sit where the profiler
+    // header goes.
     struct CacheList
     {
         CachedBlock* head;
-        uint64_t tally;
+        uint32_t room;
+        uint32_t unused;
     };
-    static uint64_t TallyOf(int align) { return (uint64_t(uint32_t(align)) << 32) + 1; }
+    static constexpr int kMainAlignSets = 4;
+    static constexpr int kClassSlots = 256;
     struct MainCache
     {
-        CacheList lists[kCacheClasses];
+        CacheList lists[kMainAlignSets][kClassSlots];
     };
+    // A block's cache-list word: the byte offset of its list in the main cache
+    // (its alignment's lists, then its class's list among them); the class's
+    // offset plus 1 when the main cache does not take the block (alignment
+    // outside 4-32 or not a power of two), and kNoClassWord past the largest
+    // class. Threads' caches take the class from every other word.
+    static constexpr unsigned kClassWordShift = 4;
+    static constexpr unsigned kAlignSetShift = 12;
+    static_assert(sizeof(CacheList) == (1u << kClassWordShift) && sizeof(CacheList) * kClassSlots == (1u << kAlignSetShift),
+                  "class words are byte offsets of the main cache's lists");
+    static_assert(kCacheClasses <= kClassSlots, "every class has a list");
+    static constexpr uint16_t kNoClassWord = 0xFFFF;
+    static uint16_t ClassWordFor(size_t size, int align);
+    static uint16_t ClassWordOf(const void* p)
+    {
+        uint16_t word;
+        std::memcpy(&word, static_cast<const char*>(p) - kHeaderSize + kClassWordOffset, 2);
+        return word;
+    }
+    CacheList& MainCacheList(MainCache* cache, unsigned word) const
+    {
+        return *reinterpret_cast<CacheList*>(reinterpret_cast<char*>(cache) + word);
+    }
     static constexpr size_t kMainCacheClassBytes = 8192;
     // A thread's cache in front of a heap with locking: the lists, the
     // statistics changes not yet folded into the heap, the flag the owner
@@ -225,9 +278,17 @@ private:
     struct ClassTable
     {
         unsigned char classOf[kLargestCachedClass + 1];
+        // The class word step of the same sizes (classOf << kClassWordShift).
+        uint16_t classWord[kLargestCachedClass + 1];
         uint16_t classSize[kCacheClasses];
         // Blocks a class of the cache of a heap without locking holds at most.
         unsigned char mainLimit[kCacheClasses];
+        // By alignment up to 32: the offset of its lists in the main cache, or 1.
+        uint16_t alignList[33];
+        // By an alignment up to 32 that the memory manager rounds (to a multiple
+        // of 4, at least 4): the rounded one, and the offset of its lists or 1.
+        unsigned char roundedAlign[33];
+        uint16_t roundedAlignList[33];
         constexpr ClassTable();
     };
     static const ClassTable s_Classes;
@@ -239,7 +300,9 @@ private:
     // n: a padded size of at least 32 bytes; a padded size is its class's size.
     static int CacheClass(size_t n);
     // p: the user pointer of a block whose header is still whole.
-    bool CacheBlock(PoolElement* pool, void* p, size_t n, int blockAlign);
+    bool CacheBlock(PoolElement* pool, void* p);
+    // AllocateCached with the offset of the alignment's lists (odd: none).
+    void* AllocateCachedAt(size_t size, int align, unsigned alignList);
     // Takes a cached block off the allocation and bookkeeping counts.
     void UncountCachedBlock(CachedBlock* b);
     bool CreateCache();
@@ -291,11 +354,22 @@ private:
     // the cache itself when c is null.
     template<bool kWait> inline __attribute__((always_inline)) bool CacheFromThread(ThreadCache* c, void* p, size_t* freedSize);
     template<bool kWait> inline __attribute__((always_inline)) void* TakeFromThreadCache(ThreadCache* c, size_t size, int align);
+    // TakeFromThreadCache in two steps: the block of the request's class taken
+    // from c (its statistics moved to the request), or null; then that block
+    // handed out for the request.
+    template<bool kWait> inline __attribute__((always_inline)) CachedBlock* TakeCachedBlock(ThreadCache* c, size_t size, int align);
+    static inline __attribute__((always_inline)) void* HandOutCachedBlock(CachedBlock* b, size_t size, int align);
     // Under the heap's lock: adds every thread's statistics changes to the heap's.
     void FoldThreadStatistics();
     // Under the heap's lock: returns one thread's (or every thread's) cached
     // blocks to their pools and releases the pools left empty.
     void EmptyThreadCache(ThreadCache* c);
+    // Under the heap's lock, after the pool served a request of padded size n:
+    // up to kThreadCacheFill more blocks of its class from the same pool into the
+    // calling thread's cache c, so that a thread's blocks lie together in the
+    // pool rather than interleaved with other threads' (which share their lines).
+    void FillThreadCache(ThreadCache* c, PoolElement* pool, size_t n, size_t size, int align);
+    static constexpr int kThreadCacheFill = 3;
     void EmptyThreadCaches();
     void RemoveThreadCache(ThreadCache* c);
     PoolElement* FindPoolWithoutLock(const void* p) const;
@@ -410,13 +484,16 @@ private:
         return p;
     }
     // A live block's requested size and alignment from its header, and the
-    // cache class of the padded size they make (-1: past the largest class).
+    // cache class of the padded size they make (-1: past the largest class),
+    // which its class word holds.
     static int CacheClassOfBlock(const void* p, size_t& size, int& align)
     {
+        const unsigned word = ClassWordOf(p);
+        if (word == kNoClassWord)
+            return -1;
         size = RequestedSize(p);
         align = BlockAlign(p);
-        const size_t unrounded = size + size_t(align) + kOverheadBase;
-        return unrounded > kLargestCachedClass ? -1 : s_Classes.classOf[unrounded];
+        return int((word >> kClassWordShift) & (kClassSlots - 1));
     }
     // The pool slot holding c, or null, in one pass over the slots.
     PoolElement* ScanPoolSlots(const char* c) const
@@ -433,6 +510,9 @@ private:
     void* PlaceBlock(void* raw, size_t size, int align) { return PlaceBlockAs(raw, size, align, uint16_t(m_AllocatorIdentifier & 0xFFFF)); }
     // PlaceBlock with the identifier's low bits given.
     static void* PlaceBlockAs(void* raw, size_t size, int align, uint16_t id);
+    // A cached block placed again for another alignment: out of line, so that the
+    // threads' cache paths keep to the registers a call may clobber.
+    static void* ReplaceCachedBlock(CachedBlock* b, size_t size, int align, uint16_t id);
     PoolElement* FindPool(const void* p) const;
     LargeAllocation* FindLargeAllocation(const void* p, LargeAllocation** prev);
     PoolElement* AddPool(PoolElement& list, size_t size);
@@ -477,6 +557,19 @@ inline __attribute__((always_inline)) int DynamicHeapAllocator::CacheClass(size_
     return shift * 32 + int(n >> shift) - 32;
 }
 
+inline __attribute__((always_inline)) uint16_t DynamicHeapAllocator::ClassWordFor(size_t size, int align)
+{
+    // The class is that of the alignment the header records (the highest bit of align).
+    const size_t blockAlign = size_t(1) << HighestBit(size_t(align));
+    if (size > kLargestCachedClass)
+        return kNoClassWord;
+    const size_t unrounded = size + blockAlign + kOverheadBase;
+    if (unrounded > kLargestCachedClass)
+        return kNoClassWord;
+    const unsigned list = unsigned(align) <= 32 ? s_Classes.alignList[align] : 1;
+    return uint16_t(s_Classes.classWord[unrounded] + list);
+}
+
 inline __attribute__((always_inline)) size_t DynamicHeapAllocator::PaddedSize(size_t size, int align) const
 {
     size_t n = size + size_t(align) + kOverheadBase;
@@ -515,6 +608,8 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::PlaceBlockAs(v
     const uint16_t alignWord = uint16_t(0xDFA0 | HighestBit(size_t(align)));
     std::memcpy(header + kSizeWordBytes, &id, 2);
     std::memcpy(header + kSizeWordBytes + 2, &alignWord, 2);
+    const uint16_t classWord = ClassWordFor(size, align);
+    std::memcpy(header + kClassWordOffset, &classWord, 2);
     std::memset(header + kProfilerHeaderOffset, 0, sizeof(ProfilerAllocationHeader));
     const uint32_t guard = kGuard;
     std::memcpy(p + size, &guard, 4);
@@ -530,34 +625,30 @@ inline __attribute__((always_inline)) DynamicHeapAllocator::PoolElement* Dynamic
     return nullptr;
 }
 
-inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCached(size_t size, int align)
+inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCachedAt(size_t size, int align, unsigned alignList)
 {
-    // Only heaps without locking make m_Cache; the size test first keeps the
-    // padded size from wrapping.
+    // Only heaps without locking make m_Cache; align is at most 32, so the
+    // size test keeps the padded size from wrapping.
     MainCache* cache = m_Cache;
     if (cache == nullptr || size > kLargestCachedClass)
         return nullptr;
     const size_t unrounded = size + size_t(align) + kOverheadBase;
     if (unrounded > kLargestCachedClass)
         return nullptr;
-    CacheList& list = cache->lists[s_Classes.classOf[unrounded]];
+    // The list of the request's class and alignment (an odd word: none).
+    const unsigned word = unsigned(s_Classes.classWord[unrounded]) + alignList;
+    if ((word & 1) != 0)
+        return nullptr;
+    CacheList& list = MainCacheList(cache, word);
     CachedBlock* b = list.head;
     if (b == nullptr)
         return nullptr;
     list.head = b->next;
+    ++list.room;
     --b->pool->cachedCount;
     TakeHeadroom(size);
-    // A cached block keeps the header of its last request and stays in the
-    // allocation and bookkeeping counts with it.
-    const uint16_t alignWord = CachedAlignWord(b);
-    if (!PlacedFor(alignWord, align))
-    {
-        const int oldAlign = 1 << (alignWord & 0xF);
-        list.tally -= TallyOf(oldAlign);
-        m_BookKeepingMemoryUsage += size_t(align) - size_t(oldAlign);
-        return PlaceBlock(RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)), size, align);
-    }
-    list.tally -= TallyOf(align);
+    // A cached block keeps the header of its last request, placed for this
+    // alignment, and stays in the allocation and bookkeeping counts with it.
     return RenewCachedBlock(b, size);
 }
 
@@ -570,7 +661,7 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCache
     // served last first (an empty list's next is its sentinel, which contains
     // nothing).
     PoolElement* pool = m_SmallAllocations.next;
-    if (!pool->Contains(p))
+    if (__builtin_expect(!pool->Contains(p), 0))
     {
         pool = m_LargeAllocations.next;
         if (!pool->Contains(p))
@@ -580,20 +671,20 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCache
                 return false;
         }
     }
-    size_t size;
-    int align;
-    const int c = CacheClassOfBlock(p, size, align);
-    if (c < 0)
+    // The block's class word names its list (odd: the cache does not take it).
+    const unsigned word = ClassWordOf(p);
+    if ((word & 1) != 0)
         return false;
-    CacheList& list = cache->lists[c];
-    if (uint32_t(list.tally) >= s_Classes.mainLimit[c] || pool->allocationCount == pool->cachedCount + 1)
+    CacheList& list = MainCacheList(cache, word);
+    if (list.room == 0 || pool->allocationCount == pool->cachedCount + 1)
         return false;
+    const size_t size = RequestedSize(p);
     m_Headroom += ptrdiff_t(size);
     CachedBlock* b = CachedLinks(p);
     b->next = list.head;
     b->pool = pool;
     list.head = b;
-    list.tally += TallyOf(align);
+    --list.room;
     ++pool->cachedCount;
     *freedSize = size;
     return true;
@@ -705,6 +796,13 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread
 template<bool kWait>
 inline __attribute__((always_inline)) void* DynamicHeapAllocator::TakeFromThreadCache(ThreadCache* c, size_t size, int align)
 {
+    CachedBlock* b = TakeCachedBlock<kWait>(c, size, align);
+    return b != nullptr ? HandOutCachedBlock(b, size, align) : nullptr;
+}
+
+template<bool kWait>
+inline __attribute__((always_inline)) DynamicHeapAllocator::CachedBlock* DynamicHeapAllocator::TakeCachedBlock(ThreadCache* c, size_t size, int align)
+{
     // The size test first keeps the padded size from wrapping; an unrounded size
     // past the largest class pads to kCacheLimit or more.
     if (size > kLargestCachedClass)
@@ -731,12 +829,17 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::TakeFromThread
     c->bookKeeping += ptrdiff_t(size_t(align) + kOverheadBase);
     ++c->allocations;
     LeaveThreadCache(c);
+    return b;
+}
+
+inline __attribute__((always_inline)) void* DynamicHeapAllocator::HandOutCachedBlock(CachedBlock* b, size_t size, int align)
+{
     if (!PlacedFor(CachedAlignWord(b), align))
     {
         // Every block of a thread's cache lies in the heap's pools and carries
         // the heap's identifier already: the heap itself is not needed here.
         const uint16_t id = CachedIdWord(b);
-        return PlaceBlockAs(RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)), size, align, id);
+        return ReplaceCachedBlock(b, size, align, id);
     }
     return RenewCachedBlock(b, size);
 }

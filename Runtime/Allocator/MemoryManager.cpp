@@ -665,7 +665,8 @@ inline __attribute__((always_inline)) void* MemoryManager::AllocateInline(size_t
             // cache's path below needs them.
             if (!heap->HasOwnCache())
                 return AllocateAfterInline(size, align, label, allocateOptions, file, line);
-            if (void* p = heap->AllocateCached(size, RoundAlignment(align)))
+            // The cache rounds the alignment by table, as the later paths do.
+            if (void* p = heap->AllocateCachedRounding(size, align))
             {
                 AddThreadLabelBytes(t_LabelBytes, int(l), ptrdiff_t(size));
                 return p;
@@ -716,10 +717,11 @@ __attribute__((noinline)) void* MemoryManager::AllocateAfterInline(size_t size, 
     // one stays live, so that the cache step fits in the registers a call may
     // clobber.
     align = RoundAlignment(align);
-    if (void* p = t_InlinePaths.heaps[l]->AllocateFromThreadCache(cache, size, align))
+    if (void* block = t_InlinePaths.heaps[l]->TakeFromThreadCacheBlock(cache, size, align))
     {
+        // Counted before the block is handed out, which then ends the path.
         AddThreadLabelBytes(t_LabelBytes, int(l), ptrdiff_t(size));
-        return p;
+        return DynamicHeapAllocator::HandOutThreadCacheBlock(block, size, align);
     }
 #endif
     return AllocateOutOfLine(size, align, label, allocateOptions, file, line);

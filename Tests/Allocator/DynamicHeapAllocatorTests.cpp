@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/tlsf.h"
 #include "Tests/Allocator/AllocatorTestSupport.h"
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <atomic>
 #include <random>
@@ -418,6 +419,58 @@ struct Steps
 // Threads free into caches of their own; the heap's figures fold the caches in,
 // its pool count and integrity check empty them (releasing pools whose blocks all
 // wait there, in other threads' caches too), and an ending thread returns them.
+// A request that a thread's cache of a heap with locking cannot serve takes a
+// few more blocks of its class from the same pool into that cache: the next
+// requests of the class get blocks lying beside the first, in each of two
+// threads, while every figure counts only the blocks handed out; the pool goes
+// once both threads' caches are returned.
+TEST(DynamicHeapAllocatorThreadCaches, AMissFillsTheThreadsCacheFromTheSamePoolUncounted)
+{
+    DynamicHeapAllocator heap(MiB, 0, true, "test");
+    // 100 bytes at alignment 16 pad to 167, a class of 168.
+    const size_t padded = 168;
+    std::atomic<int> arrived{0}, go{0};
+    auto meet = [&](int round) {
+        arrived.fetch_add(1);
+        while (go.load() < round)
+            std::this_thread::yield();
+    };
+    auto worker = [&](int t) {
+        char* first = static_cast<char*>(heap.Allocate(100, 16));
+        meet(1); // both threads' first blocks come from the pool before the next ones
+        char* next[2];
+        for (char*& p : next)
+        {
+            p = static_cast<char*>(heap.Allocate(100, 16));
+            EXPECT_NE(first, p);
+            EXPECT_LT(size_t(std::abs(p - first)), 4 * padded) << t;
+        }
+        meet(2);
+        heap.Deallocate(first);
+        for (char* p : next)
+            heap.Deallocate(p);
+    };
+    std::thread a(worker, 0), b(worker, 1);
+    while (arrived.load() < 2)
+        std::this_thread::yield();
+    EXPECT_EQ(2u * 100, heap.GetAllocatedMemorySize());
+    EXPECT_EQ(2, heap.GetNumberOfAllocations());
+    go.store(1);
+    while (arrived.load() < 4)
+        std::this_thread::yield();
+    EXPECT_EQ(6u * 100, heap.GetAllocatedMemorySize());
+    EXPECT_EQ(6, heap.GetNumberOfAllocations());
+    EXPECT_EQ(6u * (16 + DynamicHeapAllocator::kOverheadBase), heap.GetBookKeepingMemoryUsage());
+    EXPECT_EQ(6u * 100, heap.GetPeakAllocatedMemorySize());
+    go.store(2);
+    a.join();
+    b.join();
+    EXPECT_EQ(0u, heap.GetAllocatedMemorySize());
+    EXPECT_EQ(0, heap.GetNumberOfAllocations());
+    EXPECT_EQ(0, heap.GetPoolCount());
+    EXPECT_EQ(0u, heap.GetReservedSizeTotal());
+}
+
 TEST(DynamicHeapAllocatorThreadCaches, FiguresPoolsAndThreadEnd)
 {
     DynamicHeapAllocator heap(64 * 1024, 0, true, "test");

@@ -66,7 +66,8 @@ TEST(MemoryManager, AlignmentRounding)
 {
     SKIP_IN_PLAIN_MALLOC();
     struct Case { int requested; int log2; };
-    const Case cases[] = { { 0, 2 }, { 1, 2 }, { 2, 2 }, { 3, 2 }, { 4, 2 }, { 6, 3 }, { 16, 4 }, { 64, 6 } };
+    const Case cases[] = { { 0, 2 }, { 1, 2 }, { 2, 2 }, { 3, 2 }, { 4, 2 }, { 5, 3 }, { 6, 3 }, { 8, 3 }, { 13, 4 }, { 16, 4 },
+                           { 29, 5 }, { 30, 5 }, { 32, 5 }, { 64, 6 } };
     for (const Case& c : cases)
     {
         char* p = static_cast<char*>(malloc_internal(10, c.requested, kMemDefault, 0, __FILE__, __LINE__));
@@ -76,6 +77,14 @@ TEST(MemoryManager, AlignmentRounding)
         std::memcpy(&alignWord, p - DynamicHeapAllocator::kHeaderSize + DynamicHeapAllocator::kSizeWordBytes + 2, 2);
         EXPECT_EQ(0xDFA0 + c.log2, alignWord) << c.requested;
         free_alloc_internal(p, kMemDefault);
+        // The same request again is served from the thread's heap cache, which
+        // rounds the alignment by table on the inline path: the block just freed,
+        // placed for the same rounded alignment.
+        char* again = static_cast<char*>(malloc_internal(10, c.requested, kMemDefault, 0, __FILE__, __LINE__));
+        EXPECT_EQ(p, again) << c.requested;
+        std::memcpy(&alignWord, again - DynamicHeapAllocator::kHeaderSize + DynamicHeapAllocator::kSizeWordBytes + 2, 2);
+        EXPECT_EQ(0xDFA0 + c.log2, alignWord) << c.requested;
+        free_alloc_internal(again, kMemDefault);
     }
 }
 
