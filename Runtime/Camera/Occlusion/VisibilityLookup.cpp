@@ -446,23 +446,19 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
     }
     if (ok && hasBase && baseBits != 0)
     {
-        // The combined bits go out a base word at a time, as many as its set bits.
-        // The window is topped up by a word whenever it holds 32 bits or fewer, without a branch;
-        // the word after the last is the 0 of compact's extra entry. have stays below 64 (each
-        // kept word takes at least one bit).
-        uint64_t window = 0;
-        uint32_t have = 0, j = 0;
+        // The combined bits go out a base word at a time, as many as its set bits, each word's
+        // taken from the bit where the words before it end (not through a window carried from
+        // word to word). The last word's bits start within compactWords, so the word read after
+        // them is at most compact's extra entry.
+        uint32_t at = 0;
         for (uint32_t i = 0; i < baseUsed; ++i)
         {
             const uint32_t count = baseCounts[i], w = baseWords[i];
-            const uint32_t refill = have <= 32 ? 1 : 0;
-            window |= uint64_t(compact[j] & (0u - refill)) << have;
-            j += refill;
-            have += 32 * refill;
-            const uint32_t take = uint32_t(window & ((uint64_t(1) << count) - 1)), mask = base[w];
+            uint64_t pair;
+            std::memcpy(&pair, compact + (at >> 5), 8);
+            const uint32_t take = uint32_t((pair >> (at & 31)) & ((uint64_t(1) << count) - 1)), mask = base[w];
             out[w] ^= mask == ~0u ? take : DepositBits(take, mask, count);
-            window >>= count;
-            have -= count;
+            at += count;
         }
     }
     query.ArenaRestore(mark);
