@@ -42,7 +42,10 @@ public:
     bool Row(uint32_t n, uint32_t* out)
     {
         uint8_t* row = reinterpret_cast<uint8_t*>(out);
+        // The members in locals: the row's stores may alias them as far as the compiler knows.
+        const uint8_t* const bytes = m_Bytes;
         const uint64_t end = m_End;
+        const uint32_t unit = m_RunUnit;
         uint64_t byte = m_Byte;
         // Bits the row's commands still have to bring (below 0 once the last ones overshoot its
         // end), the bit the next command's bits go to and the bits below it in its byte (every
@@ -72,14 +75,14 @@ public:
                         // 56-bit chunks: pairs (l + 256 h less 128 h), fours by a multiply-add of
                         // the pairs, eights by moving each upper 28-bit field down 4 bits. The row
                         // still misses 106 bits or more, so it reads all sixteen.
-                        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_Bytes + byte));
+                        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
                         const uint32_t runs = uint32_t(_mm_movemask_epi8(x));
                         if ((runs & 1) != 0)
                         {
                             // A run first (its position known before its length is).
                             source = 0;
                             literals = 0;
-                            command = m_Bytes[byte];
+                            command = bytes[byte];
                             byte += 1;
                         }
                         else
@@ -112,14 +115,14 @@ public:
                             left -= past ? 56 : 0;
                             source = past ? second : first;
                             literals = firstRun & 7;
-                            command = m_Bytes[byte + firstRun];
+                            command = bytes[byte + firstRun];
                             byte += firstRun + 1;
                         }
                     }
                     else
 #endif
                     {
-                        const uint64_t next = Load8(byte);
+                        const uint64_t next = Load8(bytes + byte);
                         const uint64_t runs = next & kRunBits;
                         source = Pack7(next);
                         if (runs == 0)
@@ -135,7 +138,7 @@ public:
                         command = uint32_t(next >> (8 * literals)) & 0xFF;
                         byte += literals + 1;
                     }
-                    const uint32_t run = (command & 0x3F) * m_RunUnit;
+                    const uint32_t run = (command & 0x3F) * unit;
                     const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
                     const uint32_t literalBits = 7 * literals;
                     uint64_t chunk = (source & ((uint64_t(1) << literalBits) - 1)) | fill << literalBits;
@@ -165,7 +168,7 @@ public:
             {
                 // The literals before the first run command among the next eight bytes, as many as
                 // the row still reads, in one store.
-                const uint64_t next = Load8(byte);
+                const uint64_t next = Load8(bytes + byte);
                 const uint64_t runs = next & kRunBits;
                 uint32_t literals = runs == 0 ? 8 : uint32_t(__builtin_ctzll(runs)) / 8;
                 const uint32_t wanted = uint32_t((left + 6) / 7) < 8 ? uint32_t((left + 6) / 7) : 8;
@@ -185,7 +188,7 @@ public:
                 m_Byte = byte;
                 return false;
             }
-            const uint32_t command = m_Bytes[byte++];
+            const uint32_t command = bytes[byte++];
             if ((command & 0x80) == 0)
             {
                 below = Place(row, at, command, 7, below);
@@ -194,7 +197,7 @@ public:
                 continue;
             }
             // A run: its bits up to the row's end.
-            const uint32_t length = (command & 0x3F) * m_RunUnit;
+            const uint32_t length = (command & 0x3F) * unit;
             const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
             if (length <= 56)
                 below = Place(row, at, fill & ((uint64_t(1) << length) - 1), length, below);
@@ -251,12 +254,12 @@ private:
         below = fill & ((1u << shift) - 1);
     }
 
-    // The eight command bytes from byte on (byte + 8 within the stream; the words hold their
-    // bytes lowest first, as the machine does).
-    uint64_t Load8(uint64_t byte) const
+    // Eight command bytes (within the stream; the words hold their bytes lowest first, as the
+    // machine does).
+    static uint64_t Load8(const uint8_t* from)
     {
         uint64_t next;
-        std::memcpy(&next, m_Bytes + byte, 8);
+        std::memcpy(&next, from, 8);
         return next;
     }
 
@@ -353,12 +356,15 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
 
     uint8_t* mark = query.ArenaCursor();
     uint32_t* base = nullptr;
-    // A row as the stream decoder writes it; a row has at most 2048 words (16-bit column counts).
-    uint32_t decoded[(0xFFFF + 31) / 32 + kRowSlackWords];
-    // The base words with set bits (index and count).
-    uint16_t baseWords[(0xFFFF + 31) / 32];
+    // Rows as the stream decoder writes them, into each buffer in turn: a row is combined once
+    // the next one is decoded, when its stores have left the store buffer (loads wider than the
+    // stores that wrote them wait for those stores to complete). A row has at most 2048 words
+    // (16-bit column counts).
+    uint32_t decodedRows[2][(0xFFFF + 31) / 32 + kRowSlackWords];
+    uint32_t* decoded = decodedRows[0];
+    // The bit count of every base word.
     uint8_t baseCounts[(0xFFFF + 31) / 32];
-    uint32_t baseBits = 0, baseUsed = 0;
+    uint32_t baseBits = 0;
     // The group's rows combined before their bits are placed on the base row's columns.
     uint32_t compact[(0xFFFF + 31) / 32 + 1];
     uint32_t compactWords = 0;
@@ -377,44 +383,36 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
         if (ok && rowWords != 0)
         {
             decoded[rowWords - 1] &= lastMask;
-            // The words are copied to base as they are counted. Each entry is written for every
-            // word and kept (by counting it) for one with set bits; w < 2048, so the entry after
-            // the last kept one is within the arrays.
+            // The words are copied to base as they are counted.
             uint32_t w = 0;
 #if defined(__SSE2__)
+            // The bit counts added per lane.
+            __m128i sums = _mm_setzero_si128();
             for (; w + 4 <= rowWords; w += 4)
             {
-                // Four words' bit counts at once, skipped when all four are 0.
+                // Four words' bit counts at once.
                 __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(decoded + w));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(base + w), x);
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, _mm_setzero_si128())) == 0xFFFF)
-                    continue;
                 x = _mm_sub_epi32(x, _mm_and_si128(_mm_srli_epi32(x, 1), _mm_set1_epi32(0x55555555)));
                 x = _mm_add_epi32(_mm_and_si128(x, _mm_set1_epi32(0x33333333)),
                                   _mm_and_si128(_mm_srli_epi32(x, 2), _mm_set1_epi32(0x33333333)));
                 x = _mm_and_si128(_mm_add_epi32(x, _mm_srli_epi32(x, 4)), _mm_set1_epi32(0x0F0F0F0F));
                 x = _mm_add_epi32(x, _mm_srli_epi32(x, 8));
                 x = _mm_and_si128(_mm_add_epi32(x, _mm_srli_epi32(x, 16)), _mm_set1_epi32(0x3F));
+                sums = _mm_add_epi32(sums, x);
                 x = _mm_packs_epi32(x, x);
                 const uint32_t counts = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(x, x)));
-                // The four counts (32 at most each) added in the top byte.
-                baseBits += (counts * 0x01010101u) >> 24;
-                for (uint32_t k = 0; k < 4; ++k)
-                {
-                    const uint32_t count = (counts >> (8 * k)) & 0xFF;
-                    baseWords[baseUsed] = uint16_t(w + k);
-                    baseCounts[baseUsed] = uint8_t(count);
-                    baseUsed += count != 0 ? 1 : 0;
-                }
+                std::memcpy(baseCounts + w, &counts, 4);
             }
+            sums = _mm_add_epi32(sums, _mm_unpackhi_epi64(sums, sums));
+            sums = _mm_add_epi32(sums, _mm_srli_epi64(sums, 32));
+            baseBits += uint32_t(_mm_cvtsi128_si32(sums));
 #endif
             for (; w < rowWords; ++w)
             {
                 const uint32_t v = decoded[w], count = CountBits32(v);
                 base[w] = v;
-                baseWords[baseUsed] = uint16_t(w);
-                baseCounts[baseUsed] = uint8_t(count);
-                baseUsed += v != 0 ? 1 : 0;
+                baseCounts[w] = uint8_t(count);
                 baseBits += count;
             }
         }
@@ -423,26 +421,32 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
     }
     RowStreamDecoder reader(streams, begin, end, runUnit);
     const uint32_t within = uint32_t(row & (groupSize - 1));
-    for (uint32_t r = 0; ok && r <= within; ++r)
+    // Without a base row the rows are combined into out, ⌈C/32⌉ words each. With one, the i-th
+    // decoded bit belongs to the column of the i-th set bit of the base row. That placing is the
+    // same for every row of the group, so the rows are combined in compact, (baseBits + 31) / 32
+    // words each, and their bits placed once at the end.
+    uint32_t* combined = hasBase ? compact : out;
+    const uint32_t words = hasBase ? compactWords : rowWords;
+    const uint32_t wordMask = hasBase ? ~0u : lastMask;
+    if (!hasBase || baseBits != 0)
     {
-        if (!hasBase)
+        auto combine = [&](uint32_t* decodedRow) {
+            if (words == 0)
+                return;
+            decodedRow[words - 1] &= wordMask;
+            XorWords(combined, decodedRow, words);
+        };
+        uint32_t* pending = nullptr;
+        for (uint32_t r = 0; ok && r <= within; ++r)
         {
-            ok = reader.Row(rowWords, decoded);
-            if (ok && rowWords != 0)
-            {
-                decoded[rowWords - 1] &= lastMask;
-                XorWords(out, decoded, rowWords);
-            }
+            uint32_t* into = decodedRows[r & 1];
+            ok = reader.Row(words, into);
+            if (pending != nullptr)
+                combine(pending);
+            pending = into;
         }
-        else if (baseBits != 0)
-        {
-            // The i-th decoded bit belongs to the column of the i-th set bit of the base row. That
-            // placing is the same for every row of the group, so the rows are combined as they
-            // come, (baseBits + 31) / 32 words each, and their bits placed once at the end.
-            ok = reader.Row(compactWords, decoded);
-            if (ok)
-                XorWords(compact, decoded, compactWords);
-        }
+        if (ok)
+            combine(pending);
     }
     if (ok && hasBase && baseBits != 0)
     {
@@ -451,9 +455,11 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
         // word to word). The last word's bits start within compactWords, so the word read after
         // them is at most compact's extra entry.
         uint32_t at = 0;
-        for (uint32_t i = 0; i < baseUsed; ++i)
+        for (uint32_t w = 0; w < rowWords; ++w)
         {
-            const uint32_t count = baseCounts[i], w = baseWords[i];
+            const uint32_t count = baseCounts[w];
+            if (count == 0)
+                continue;
             uint64_t pair;
             std::memcpy(&pair, compact + (at >> 5), 8);
             const uint32_t take = uint32_t((pair >> (at & 31)) & ((uint64_t(1) << count) - 1)), mask = base[w];
