@@ -72,9 +72,8 @@ public:
                     if (left >= 106 && byte + 16 <= end)
                     {
                         // Sixteen command bytes in one register, their low seven bits packed to two
-                        // 56-bit chunks: pairs (l + 256 h less 128 h), fours by a multiply-add of
-                        // the pairs, eights by moving each upper 28-bit field down 4 bits. The row
-                        // still misses 106 bits or more, so it reads all sixteen.
+                        // 56-bit chunks. The row still misses 106 bits or more, so it reads all
+                        // sixteen up to the first run command.
                         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
                         const uint32_t runs = uint32_t(_mm_movemask_epi8(x));
                         if ((runs & 1) != 0)
@@ -85,29 +84,41 @@ public:
                             command = bytes[byte];
                             byte += 1;
                         }
-                        else
+                        else if (runs == 0)
                         {
-                            x = _mm_sub_epi16(x, _mm_and_si128(_mm_srli_epi16(x, 1), _mm_set1_epi16(0x3F80)));
-                            x = _mm_madd_epi16(x, _mm_set1_epi32(0x40000001));
-                            x = _mm_or_si128(_mm_and_si128(x, _mm_set_epi32(0, 0x0FFFFFFF, 0, 0x0FFFFFFF)),
-                                             _mm_and_si128(_mm_srli_epi64(x, 4),
-                                                           _mm_set_epi32(0x00FFFFFF, int32_t(0xF0000000u), 0x00FFFFFF,
-                                                                         int32_t(0xF0000000u))));
-                            const uint64_t first = uint64_t(_mm_cvtsi128_si64(x));
-                            const uint64_t second = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x)));
-                            // The first eight as one store, kept when they are all literals (a
-                            // step of 56 bits leaves the bit offset within the byte as it was).
-                            Store8(to, first << shift | below);
-                            const uint64_t after = first >> (56 - shift);
-                            if (runs == 0)
+                            // Sixteen literals at a time while they come, shifted to the bit
+                            // within the byte (which a step of 56 bits leaves as it was) in the
+                            // register: each chunk's bits past its seven bytes go below the next.
+                            const __m128i up = _mm_cvtsi32_si128(int32_t(shift));
+                            const __m128i down = _mm_cvtsi32_si128(int32_t(56 - shift));
+                            __m128i carry = _mm_cvtsi64_si128(int64_t(below));
+                            do
                             {
-                                Store8(to + 7, second << shift | after);
-                                below = second >> (56 - shift);
+                                const __m128i chunks = Pack16(x);
+                                const __m128i high = _mm_srl_epi64(chunks, down);
+                                const __m128i v =
+                                    _mm_or_si128(_mm_or_si128(_mm_sll_epi64(chunks, up), _mm_slli_si128(high, 8)), carry);
+                                _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v);
+                                _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 7), _mm_unpackhi_epi64(v, v));
+                                carry = _mm_srli_si128(high, 8);
                                 to += 14;
                                 byte += 16;
                                 left -= 112;
-                                continue;
-                            }
+                                if (left < 106 || byte + 16 > end)
+                                    break;
+                                x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
+                            } while (_mm_movemask_epi8(x) == 0);
+                            below = uint64_t(_mm_cvtsi128_si64(carry));
+                            continue;
+                        }
+                        else
+                        {
+                            x = Pack16(x);
+                            const uint64_t first = uint64_t(_mm_cvtsi128_si64(x));
+                            const uint64_t second = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x)));
+                            // The first eight as one store.
+                            Store8(to, first << shift | below);
+                            const uint64_t after = first >> (56 - shift);
                             const uint32_t firstRun = uint32_t(__builtin_ctz(runs));
                             const bool past = firstRun >= 8;
                             to += past ? 7 : 0;
@@ -262,6 +273,21 @@ private:
         std::memcpy(&next, from, 8);
         return next;
     }
+
+#if defined(__SSE2__)
+    // The low seven bits of each eight of sixteen bytes packed to a 56-bit chunk: pairs
+    // (l + 256 h less 128 h), fours by a multiply-add of the pairs, eights by moving each upper
+    // 28-bit field down 4 bits.
+    static __m128i Pack16(__m128i x)
+    {
+        x = _mm_sub_epi16(x, _mm_and_si128(_mm_srli_epi16(x, 1), _mm_set1_epi16(0x3F80)));
+        x = _mm_madd_epi16(x, _mm_set1_epi32(0x40000001));
+        return _mm_or_si128(
+            _mm_and_si128(x, _mm_set_epi32(0, 0x0FFFFFFF, 0, 0x0FFFFFFF)),
+            _mm_and_si128(_mm_srli_epi64(x, 4), _mm_set_epi32(0x00FFFFFF, int32_t(0xF0000000u), 0x00FFFFFF,
+                                                              int32_t(0xF0000000u))));
+    }
+#endif
 
     // The low seven bits of every byte packed together: pairs, then fours, then eight.
     static uint64_t Pack7(uint64_t next)
