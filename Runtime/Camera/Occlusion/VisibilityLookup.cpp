@@ -62,7 +62,7 @@ public:
                 // they come to more than 56 bits, in one store and the run's whole words after it.
                 uint32_t shift = uint32_t(at & 7);
                 uint8_t* to = row + (at >> 3);
-                do
+                for (;;)
                 {
                     // The literals before the first run command (taken from source) and that
                     // command, once the literals past the first eight are stored.
@@ -132,6 +132,7 @@ public:
                     }
                     else
 #endif
+                    if (left >= 50 && byte + 8 <= end)
                     {
                         const uint64_t next = Load8(bytes + byte);
                         const uint64_t runs = next & kRunBits;
@@ -149,6 +150,8 @@ public:
                         command = uint32_t(next >> (8 * literals)) & 0xFF;
                         byte += literals + 1;
                     }
+                    else
+                        break;
                     const uint32_t run = (command & 0x3F) * unit;
                     const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
                     const uint32_t literalBits = 7 * literals;
@@ -170,7 +173,7 @@ public:
                     shift = stop & 7;
                     below = (v >> (stop & ~7u)) & ((1u << shift) - 1);
                     left -= length;
-                } while (left >= 50 && byte + 8 <= end);
+                }
                 at = uint64_t(to - row) * 8 + shift;
                 if (left <= 0)
                     break;
