@@ -78,11 +78,18 @@ public:
                         const uint32_t runs = uint32_t(_mm_movemask_epi8(x));
                         if ((runs & 1) != 0)
                         {
-                            // A run first (its position known before its length is).
-                            source = 0;
-                            literals = 0;
+                            // Run commands one after another, each written whole up to the row's
+                            // end, until a literal comes or the row is covered.
                             command = bytes[byte];
-                            byte += 1;
+                            do
+                            {
+                                ++byte;
+                                const uint32_t run = (command & 0x3F) * unit;
+                                const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
+                                FillRun(to, shift, below, fill, fill, uint64_t(run) < uint64_t(left) ? run : uint64_t(left));
+                                left -= run;
+                            } while (left > 0 && byte < end && ((command = bytes[byte]) & 0x80) != 0);
+                            continue;
                         }
                         else if (runs == 0)
                         {
@@ -244,13 +251,15 @@ private:
     static void Store8(uint8_t* to, uint64_t v) { std::memcpy(to, &v, 8); }
 
     // head (literals, then fill from where they end) and the run after them, length bits in all
-    // (more than 56, or what is left of the row), at bit shift of to over below; to, shift and
-    // below move to the bit after them. The first 72 bytes are written whatever the length, so
-    // that runs of up to 569 bits (every run of a unit of 8) take no loop.
+    // (at most what is left of the row), at bit shift of to over below; to, shift and below move
+    // to the bit after them. The first 72 bytes are written whatever the length, so that runs of
+    // up to 569 bits (every run of a unit of 8) take no loop; bytes written past the run's end
+    // are written again by the stores after it, or lie past the row's end.
     static void FillRun(uint8_t*& to, uint32_t& shift, uint64_t& below, uint64_t head, uint64_t fill, uint64_t length)
     {
         const uint64_t stop = shift + length;
-        Store8(to, head << shift | below);
+        const uint64_t first = head << shift | below;
+        Store8(to, first);
 #if defined(__SSE2__)
         const __m128i wide = _mm_set1_epi64x(int64_t(fill));
         for (uint32_t i = 8; i < 72; i += 16)
@@ -261,11 +270,11 @@ private:
 #endif
         for (uint64_t i = 72; i < (stop + 7) >> 3; i += 8)
             Store8(to + i, fill);
-        // A run of more than 56 bits ends past its first byte, so the bits below its end in its
-        // last byte are its own (after a row's last run they are not read).
+        // The bits below the end in its byte: from the first store (which holds fill above the
+        // literals), or fill when the end is past it.
         to += stop >> 3;
         shift = uint32_t(stop & 7);
-        below = fill & ((1u << shift) - 1);
+        below = (stop < 64 ? first >> (stop & 56) : fill) & ((1u << shift) - 1);
     }
 
     // Eight command bytes (within the stream; the words hold their bytes lowest first, as the
