@@ -42,7 +42,10 @@ public:
     bool Row(uint32_t n, uint32_t* out)
     {
         uint8_t* row = reinterpret_cast<uint8_t*>(out);
+        // The members in locals: the row's stores may alias them as far as the compiler knows.
+        const uint8_t* const bytes = m_Bytes;
         const uint64_t end = m_End;
+        const uint32_t unit = m_RunUnit;
         uint64_t byte = m_Byte;
         // Bits the row's commands still have to bring (below 0 once the last ones overshoot its
         // end), the bit the next command's bits go to and the bits below it in its byte (every
@@ -59,7 +62,7 @@ public:
                 // they come to more than 56 bits, in one store and the run's whole words after it.
                 uint32_t shift = uint32_t(at & 7);
                 uint8_t* to = row + (at >> 3);
-                do
+                for (;;)
                 {
                     // The literals before the first run command (taken from source) and that
                     // command, once the literals past the first eight are stored.
@@ -69,42 +72,60 @@ public:
                     if (left >= 106 && byte + 16 <= end)
                     {
                         // Sixteen command bytes in one register, their low seven bits packed to two
-                        // 56-bit chunks: pairs (l + 256 h less 128 h), fours by a multiply-add of
-                        // the pairs, eights by moving each upper 28-bit field down 4 bits. The row
-                        // still misses 106 bits or more, so it reads all sixteen.
-                        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_Bytes + byte));
+                        // 56-bit chunks. The row still misses 106 bits or more, so it reads all
+                        // sixteen up to the first run command.
+                        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
                         const uint32_t runs = uint32_t(_mm_movemask_epi8(x));
                         if ((runs & 1) != 0)
                         {
-                            // A run first (its position known before its length is).
-                            source = 0;
-                            literals = 0;
-                            command = m_Bytes[byte];
-                            byte += 1;
-                        }
-                        else
-                        {
-                            x = _mm_sub_epi16(x, _mm_and_si128(_mm_srli_epi16(x, 1), _mm_set1_epi16(0x3F80)));
-                            x = _mm_madd_epi16(x, _mm_set1_epi32(0x40000001));
-                            x = _mm_or_si128(_mm_and_si128(x, _mm_set_epi32(0, 0x0FFFFFFF, 0, 0x0FFFFFFF)),
-                                             _mm_and_si128(_mm_srli_epi64(x, 4),
-                                                           _mm_set_epi32(0x00FFFFFF, int32_t(0xF0000000u), 0x00FFFFFF,
-                                                                         int32_t(0xF0000000u))));
-                            const uint64_t first = uint64_t(_mm_cvtsi128_si64(x));
-                            const uint64_t second = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x)));
-                            // The first eight as one store, kept when they are all literals (a
-                            // step of 56 bits leaves the bit offset within the byte as it was).
-                            Store8(to, first << shift | below);
-                            const uint64_t after = first >> (56 - shift);
-                            if (runs == 0)
+                            // Run commands one after another, each written whole up to the row's
+                            // end, until a literal comes or the row is covered.
+                            command = bytes[byte];
+                            do
                             {
-                                Store8(to + 7, second << shift | after);
-                                below = second >> (56 - shift);
+                                ++byte;
+                                const uint32_t run = (command & 0x3F) * unit;
+                                const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
+                                FillRun(to, shift, below, fill, fill, uint64_t(run) < uint64_t(left) ? run : uint64_t(left));
+                                left -= run;
+                            } while (left > 0 && byte < end && ((command = bytes[byte]) & 0x80) != 0);
+                            continue;
+                        }
+                        else if (runs == 0)
+                        {
+                            // Sixteen literals at a time while they come, shifted to the bit
+                            // within the byte (which a step of 56 bits leaves as it was) in the
+                            // register: each chunk's bits past its seven bytes go below the next.
+                            const __m128i up = _mm_cvtsi32_si128(int32_t(shift));
+                            const __m128i down = _mm_cvtsi32_si128(int32_t(56 - shift));
+                            __m128i carry = _mm_cvtsi64_si128(int64_t(below));
+                            do
+                            {
+                                const __m128i chunks = Pack16(x);
+                                const __m128i high = _mm_srl_epi64(chunks, down);
+                                const __m128i v =
+                                    _mm_or_si128(_mm_or_si128(_mm_sll_epi64(chunks, up), _mm_slli_si128(high, 8)), carry);
+                                _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v);
+                                _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 7), _mm_unpackhi_epi64(v, v));
+                                carry = _mm_srli_si128(high, 8);
                                 to += 14;
                                 byte += 16;
                                 left -= 112;
-                                continue;
-                            }
+                                if (left < 106 || byte + 16 > end)
+                                    break;
+                                x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
+                            } while (_mm_movemask_epi8(x) == 0);
+                            below = uint64_t(_mm_cvtsi128_si64(carry));
+                            continue;
+                        }
+                        else
+                        {
+                            x = Pack16(x);
+                            const uint64_t first = uint64_t(_mm_cvtsi128_si64(x));
+                            const uint64_t second = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x)));
+                            // The first eight as one store.
+                            Store8(to, first << shift | below);
+                            const uint64_t after = first >> (56 - shift);
                             const uint32_t firstRun = uint32_t(__builtin_ctz(runs));
                             const bool past = firstRun >= 8;
                             to += past ? 7 : 0;
@@ -112,14 +133,15 @@ public:
                             left -= past ? 56 : 0;
                             source = past ? second : first;
                             literals = firstRun & 7;
-                            command = m_Bytes[byte + firstRun];
+                            command = bytes[byte + firstRun];
                             byte += firstRun + 1;
                         }
                     }
                     else
 #endif
+                    if (left >= 50 && byte + 8 <= end)
                     {
-                        const uint64_t next = Load8(byte);
+                        const uint64_t next = Load8(bytes + byte);
                         const uint64_t runs = next & kRunBits;
                         source = Pack7(next);
                         if (runs == 0)
@@ -135,7 +157,9 @@ public:
                         command = uint32_t(next >> (8 * literals)) & 0xFF;
                         byte += literals + 1;
                     }
-                    const uint32_t run = (command & 0x3F) * m_RunUnit;
+                    else
+                        break;
+                    const uint32_t run = (command & 0x3F) * unit;
                     const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
                     const uint32_t literalBits = 7 * literals;
                     uint64_t chunk = (source & ((uint64_t(1) << literalBits) - 1)) | fill << literalBits;
@@ -156,7 +180,7 @@ public:
                     shift = stop & 7;
                     below = (v >> (stop & ~7u)) & ((1u << shift) - 1);
                     left -= length;
-                } while (left >= 50 && byte + 8 <= end);
+                }
                 at = uint64_t(to - row) * 8 + shift;
                 if (left <= 0)
                     break;
@@ -165,7 +189,7 @@ public:
             {
                 // The literals before the first run command among the next eight bytes, as many as
                 // the row still reads, in one store.
-                const uint64_t next = Load8(byte);
+                const uint64_t next = Load8(bytes + byte);
                 const uint64_t runs = next & kRunBits;
                 uint32_t literals = runs == 0 ? 8 : uint32_t(__builtin_ctzll(runs)) / 8;
                 const uint32_t wanted = uint32_t((left + 6) / 7) < 8 ? uint32_t((left + 6) / 7) : 8;
@@ -185,7 +209,7 @@ public:
                 m_Byte = byte;
                 return false;
             }
-            const uint32_t command = m_Bytes[byte++];
+            const uint32_t command = bytes[byte++];
             if ((command & 0x80) == 0)
             {
                 below = Place(row, at, command, 7, below);
@@ -194,7 +218,7 @@ public:
                 continue;
             }
             // A run: its bits up to the row's end.
-            const uint32_t length = (command & 0x3F) * m_RunUnit;
+            const uint32_t length = (command & 0x3F) * unit;
             const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
             if (length <= 56)
                 below = Place(row, at, fill & ((uint64_t(1) << length) - 1), length, below);
@@ -227,13 +251,15 @@ private:
     static void Store8(uint8_t* to, uint64_t v) { std::memcpy(to, &v, 8); }
 
     // head (literals, then fill from where they end) and the run after them, length bits in all
-    // (more than 56, or what is left of the row), at bit shift of to over below; to, shift and
-    // below move to the bit after them. The first 72 bytes are written whatever the length, so
-    // that runs of up to 569 bits (every run of a unit of 8) take no loop.
+    // (at most what is left of the row), at bit shift of to over below; to, shift and below move
+    // to the bit after them. The first 72 bytes are written whatever the length, so that runs of
+    // up to 569 bits (every run of a unit of 8) take no loop; bytes written past the run's end
+    // are written again by the stores after it, or lie past the row's end.
     static void FillRun(uint8_t*& to, uint32_t& shift, uint64_t& below, uint64_t head, uint64_t fill, uint64_t length)
     {
         const uint64_t stop = shift + length;
-        Store8(to, head << shift | below);
+        const uint64_t first = head << shift | below;
+        Store8(to, first);
 #if defined(__SSE2__)
         const __m128i wide = _mm_set1_epi64x(int64_t(fill));
         for (uint32_t i = 8; i < 72; i += 16)
@@ -244,21 +270,36 @@ private:
 #endif
         for (uint64_t i = 72; i < (stop + 7) >> 3; i += 8)
             Store8(to + i, fill);
-        // A run of more than 56 bits ends past its first byte, so the bits below its end in its
-        // last byte are its own (after a row's last run they are not read).
+        // The bits below the end in its byte: from the first store (which holds fill above the
+        // literals), or fill when the end is past it.
         to += stop >> 3;
         shift = uint32_t(stop & 7);
-        below = fill & ((1u << shift) - 1);
+        below = (stop < 64 ? first >> (stop & 56) : fill) & ((1u << shift) - 1);
     }
 
-    // The eight command bytes from byte on (byte + 8 within the stream; the words hold their
-    // bytes lowest first, as the machine does).
-    uint64_t Load8(uint64_t byte) const
+    // Eight command bytes (within the stream; the words hold their bytes lowest first, as the
+    // machine does).
+    static uint64_t Load8(const uint8_t* from)
     {
         uint64_t next;
-        std::memcpy(&next, m_Bytes + byte, 8);
+        std::memcpy(&next, from, 8);
         return next;
     }
+
+#if defined(__SSE2__)
+    // The low seven bits of each eight of sixteen bytes packed to a 56-bit chunk: pairs
+    // (l + 256 h less 128 h), fours by a multiply-add of the pairs, eights by moving each upper
+    // 28-bit field down 4 bits.
+    static __m128i Pack16(__m128i x)
+    {
+        x = _mm_sub_epi16(x, _mm_and_si128(_mm_srli_epi16(x, 1), _mm_set1_epi16(0x3F80)));
+        x = _mm_madd_epi16(x, _mm_set1_epi32(0x40000001));
+        return _mm_or_si128(
+            _mm_and_si128(x, _mm_set_epi32(0, 0x0FFFFFFF, 0, 0x0FFFFFFF)),
+            _mm_and_si128(_mm_srli_epi64(x, 4), _mm_set_epi32(0x00FFFFFF, int32_t(0xF0000000u), 0x00FFFFFF,
+                                                              int32_t(0xF0000000u))));
+    }
+#endif
 
     // The low seven bits of every byte packed together: pairs, then fours, then eight.
     static uint64_t Pack7(uint64_t next)
@@ -353,12 +394,15 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
 
     uint8_t* mark = query.ArenaCursor();
     uint32_t* base = nullptr;
-    // A row as the stream decoder writes it; a row has at most 2048 words (16-bit column counts).
-    uint32_t decoded[(0xFFFF + 31) / 32 + kRowSlackWords];
-    // The base words with set bits (index and count).
-    uint16_t baseWords[(0xFFFF + 31) / 32];
+    // Rows as the stream decoder writes them, into each buffer in turn: a row is combined once
+    // the next one is decoded, when its stores have left the store buffer (loads wider than the
+    // stores that wrote them wait for those stores to complete). A row has at most 2048 words
+    // (16-bit column counts).
+    uint32_t decodedRows[2][(0xFFFF + 31) / 32 + kRowSlackWords];
+    uint32_t* decoded = decodedRows[0];
+    // The bit count of every base word.
     uint8_t baseCounts[(0xFFFF + 31) / 32];
-    uint32_t baseBits = 0, baseUsed = 0;
+    uint32_t baseBits = 0;
     // The group's rows combined before their bits are placed on the base row's columns.
     uint32_t compact[(0xFFFF + 31) / 32 + 1];
     uint32_t compactWords = 0;
@@ -377,44 +421,36 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
         if (ok && rowWords != 0)
         {
             decoded[rowWords - 1] &= lastMask;
-            // The words are copied to base as they are counted. Each entry is written for every
-            // word and kept (by counting it) for one with set bits; w < 2048, so the entry after
-            // the last kept one is within the arrays.
+            // The words are copied to base as they are counted.
             uint32_t w = 0;
 #if defined(__SSE2__)
+            // The bit counts added per lane.
+            __m128i sums = _mm_setzero_si128();
             for (; w + 4 <= rowWords; w += 4)
             {
-                // Four words' bit counts at once, skipped when all four are 0.
+                // Four words' bit counts at once.
                 __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(decoded + w));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(base + w), x);
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, _mm_setzero_si128())) == 0xFFFF)
-                    continue;
                 x = _mm_sub_epi32(x, _mm_and_si128(_mm_srli_epi32(x, 1), _mm_set1_epi32(0x55555555)));
                 x = _mm_add_epi32(_mm_and_si128(x, _mm_set1_epi32(0x33333333)),
                                   _mm_and_si128(_mm_srli_epi32(x, 2), _mm_set1_epi32(0x33333333)));
                 x = _mm_and_si128(_mm_add_epi32(x, _mm_srli_epi32(x, 4)), _mm_set1_epi32(0x0F0F0F0F));
                 x = _mm_add_epi32(x, _mm_srli_epi32(x, 8));
                 x = _mm_and_si128(_mm_add_epi32(x, _mm_srli_epi32(x, 16)), _mm_set1_epi32(0x3F));
+                sums = _mm_add_epi32(sums, x);
                 x = _mm_packs_epi32(x, x);
                 const uint32_t counts = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(x, x)));
-                // The four counts (32 at most each) added in the top byte.
-                baseBits += (counts * 0x01010101u) >> 24;
-                for (uint32_t k = 0; k < 4; ++k)
-                {
-                    const uint32_t count = (counts >> (8 * k)) & 0xFF;
-                    baseWords[baseUsed] = uint16_t(w + k);
-                    baseCounts[baseUsed] = uint8_t(count);
-                    baseUsed += count != 0 ? 1 : 0;
-                }
+                std::memcpy(baseCounts + w, &counts, 4);
             }
+            sums = _mm_add_epi32(sums, _mm_unpackhi_epi64(sums, sums));
+            sums = _mm_add_epi32(sums, _mm_srli_epi64(sums, 32));
+            baseBits += uint32_t(_mm_cvtsi128_si32(sums));
 #endif
             for (; w < rowWords; ++w)
             {
                 const uint32_t v = decoded[w], count = CountBits32(v);
                 base[w] = v;
-                baseWords[baseUsed] = uint16_t(w);
-                baseCounts[baseUsed] = uint8_t(count);
-                baseUsed += v != 0 ? 1 : 0;
+                baseCounts[w] = uint8_t(count);
                 baseBits += count;
             }
         }
@@ -423,46 +459,50 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
     }
     RowStreamDecoder reader(streams, begin, end, runUnit);
     const uint32_t within = uint32_t(row & (groupSize - 1));
-    for (uint32_t r = 0; ok && r <= within; ++r)
+    // Without a base row the rows are combined into out, ⌈C/32⌉ words each. With one, the i-th
+    // decoded bit belongs to the column of the i-th set bit of the base row. That placing is the
+    // same for every row of the group, so the rows are combined in compact, (baseBits + 31) / 32
+    // words each, and their bits placed once at the end.
+    uint32_t* combined = hasBase ? compact : out;
+    const uint32_t words = hasBase ? compactWords : rowWords;
+    const uint32_t wordMask = hasBase ? ~0u : lastMask;
+    if (!hasBase || baseBits != 0)
     {
-        if (!hasBase)
+        auto combine = [&](uint32_t* decodedRow) {
+            if (words == 0)
+                return;
+            decodedRow[words - 1] &= wordMask;
+            XorWords(combined, decodedRow, words);
+        };
+        uint32_t* pending = nullptr;
+        for (uint32_t r = 0; ok && r <= within; ++r)
         {
-            ok = reader.Row(rowWords, decoded);
-            if (ok && rowWords != 0)
-            {
-                decoded[rowWords - 1] &= lastMask;
-                XorWords(out, decoded, rowWords);
-            }
+            uint32_t* into = decodedRows[r & 1];
+            ok = reader.Row(words, into);
+            if (pending != nullptr)
+                combine(pending);
+            pending = into;
         }
-        else if (baseBits != 0)
-        {
-            // The i-th decoded bit belongs to the column of the i-th set bit of the base row. That
-            // placing is the same for every row of the group, so the rows are combined as they
-            // come, (baseBits + 31) / 32 words each, and their bits placed once at the end.
-            ok = reader.Row(compactWords, decoded);
-            if (ok)
-                XorWords(compact, decoded, compactWords);
-        }
+        if (ok)
+            combine(pending);
     }
     if (ok && hasBase && baseBits != 0)
     {
-        // The combined bits go out a base word at a time, as many as its set bits.
-        // The window is topped up by a word whenever it holds 32 bits or fewer, without a branch;
-        // the word after the last is the 0 of compact's extra entry. have stays below 64 (each
-        // kept word takes at least one bit).
-        uint64_t window = 0;
-        uint32_t have = 0, j = 0;
-        for (uint32_t i = 0; i < baseUsed; ++i)
+        // The combined bits go out a base word at a time, as many as its set bits, each word's
+        // taken from the bit where the words before it end (not through a window carried from
+        // word to word). The last word's bits start within compactWords, so the word read after
+        // them is at most compact's extra entry.
+        uint32_t at = 0;
+        for (uint32_t w = 0; w < rowWords; ++w)
         {
-            const uint32_t count = baseCounts[i], w = baseWords[i];
-            const uint32_t refill = have <= 32 ? 1 : 0;
-            window |= uint64_t(compact[j] & (0u - refill)) << have;
-            j += refill;
-            have += 32 * refill;
-            const uint32_t take = uint32_t(window & ((uint64_t(1) << count) - 1)), mask = base[w];
+            const uint32_t count = baseCounts[w];
+            if (count == 0)
+                continue;
+            uint64_t pair;
+            std::memcpy(&pair, compact + (at >> 5), 8);
+            const uint32_t take = uint32_t((pair >> (at & 31)) & ((uint64_t(1) << count) - 1)), mask = base[w];
             out[w] ^= mask == ~0u ? take : DepositBits(take, mask, count);
-            window >>= count;
-            have -= count;
+            at += count;
         }
     }
     query.ArenaRestore(mark);
