@@ -1,7 +1,7 @@
 // The store file reader: a file that holds the text read before is told the same without a
 // copy; any other file is read whole, once, with the count of bytes it starts with alike, at
 // every place of the first difference against the read pieces; a file that grew past its size
-// or cannot be read fails.
+// or cannot be read fails; a file that shrank after its size was taken is read to its end.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <fstream>
@@ -105,6 +105,36 @@ TEST_F(RegistryFileReaderTest, AFileIsTheTextBeforeOrIsReadWholeWithItsCommonSta
             close(fd);
         }
     }
+}
+
+TEST_F(RegistryFileReaderTest, AFileShorterThanItsSizeIsReadToItsEnd)
+{
+    // The file shrank after the caller took its size: what it holds is read, with the count of
+    // bytes it starts with alike.
+    const std::string text = Long(100);
+    const RegistryFile before(text.c_str());
+    for (const size_t pieceSize : {size_t(7), RegistryFileReader::kPieceSize})
+        for (const size_t length : {size_t(0), size_t(6), size_t(7), size_t(50), size_t(99)})
+        {
+            SCOPED_TRACE(std::to_string(length) + " bytes, pieces of " + std::to_string(pieceSize));
+            RegistryFileReader reader(pieceSize);
+            const std::string file = Long(length, length / 2);
+            const int fd = Open(file);
+            ASSERT_NE(-1, fd);
+            RegistryFile read;
+            size_t same = 12345;
+            ASSERT_TRUE(reader.Read(fd, off_t(text.size()), read, &before, &same));
+            EXPECT_EQ(file, std::string(read.data(), read.size()));
+            EXPECT_EQ(CommonPrefix(text, file), same);
+            std::shared_ptr<RegistryFile> unlessSame;
+            EXPECT_EQ(RegistryFileReader::kDifferent,
+                      reader.ReadUnlessSame(fd, off_t(text.size()), before, []() { return std::make_shared<RegistryFile>(); },
+                                            unlessSame, &same));
+            ASSERT_NE(nullptr, unlessSame);
+            EXPECT_EQ(file, std::string(unlessSame->data(), unlessSame->size()));
+            EXPECT_EQ(CommonPrefix(text, file), same);
+            close(fd);
+        }
 }
 
 TEST_F(RegistryFileReaderTest, AFileGrownPastItsSizeOrUnreadableFails)
