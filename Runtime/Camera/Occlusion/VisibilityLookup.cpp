@@ -123,15 +123,18 @@ public:
                             x = Pack16(x);
                             const uint64_t first = uint64_t(_mm_cvtsi128_si64(x));
                             const uint64_t second = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x)));
-                            // The first eight as one store.
-                            Store8(to, first << shift | below);
-                            const uint64_t after = first >> (56 - shift);
+                            // The first eight as one store when the run comes after them (before
+                            // them, the run's store writes its literals from the same byte).
                             const uint32_t firstRun = uint32_t(__builtin_ctz(runs));
-                            const bool past = firstRun >= 8;
-                            to += past ? 7 : 0;
-                            below = past ? after : below;
-                            left -= past ? 56 : 0;
-                            source = past ? second : first;
+                            source = first;
+                            if (firstRun >= 8)
+                            {
+                                Store8(to, first << shift | below);
+                                below = first >> (56 - shift);
+                                to += 7;
+                                left -= 56;
+                                source = second;
+                            }
                             literals = firstRun & 7;
                             command = bytes[byte + firstRun];
                             byte += firstRun + 1;
