@@ -406,8 +406,9 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
     // The bit count of every base word.
     uint8_t baseCounts[(0xFFFF + 31) / 32];
     uint32_t baseBits = 0;
-    // The group's rows combined before their bits are placed on the base row's columns.
-    uint32_t compact[(0xFFFF + 31) / 32 + 1];
+    // The group's rows combined before their bits are placed on the base row's columns; the
+    // group's first row is decoded into it, so it has the decoder's slack words.
+    uint32_t compact[(0xFFFF + 31) / 32 + kRowSlackWords];
     uint32_t compactWords = 0;
     bool ok = true;
     if (hasBase)
@@ -458,7 +459,6 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
             }
         }
         compactWords = (baseBits + 31) / 32;
-        std::memset(compact, 0, size_t(compactWords + 1) * 4);
     }
     RowStreamDecoder reader(streams, begin, end, runUnit);
     const uint32_t within = uint32_t(row & (groupSize - 1));
@@ -477,16 +477,22 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
             decodedRow[words - 1] &= wordMask;
             XorWords(combined, decodedRow, words);
         };
+        // With a base row the group's first row is decoded straight into compact, and the word
+        // after it, which the placing reads under a mask, cleared; without one it is combined
+        // into out.
         uint32_t* pending = nullptr;
         for (uint32_t r = 0; ok && r <= within; ++r)
         {
-            uint32_t* into = decodedRows[r & 1];
+            const bool first = hasBase && r == 0;
+            uint32_t* into = first ? compact : decodedRows[r & 1];
             ok = reader.Row(words, into);
+            if (first)
+                compact[words] = 0;
             if (pending != nullptr)
                 combine(pending);
-            pending = into;
+            pending = first ? nullptr : into;
         }
-        if (ok)
+        if (ok && pending != nullptr)
             combine(pending);
     }
     if (ok && hasBase && baseBits != 0)
@@ -494,7 +500,7 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
         // The combined bits go out a base word at a time, as many as its set bits, each word's
         // taken from the bit where the words before it end (not through a window carried from
         // word to word). The last word's bits start within compactWords, so the word read after
-        // them is at most compact's extra entry.
+        // them is at most compact[compactWords], cleared after the first row.
         uint32_t at = 0;
         for (uint32_t w = 0; w < rowWords; ++w)
         {
