@@ -509,8 +509,9 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
                 continue;
             uint64_t pair;
             std::memcpy(&pair, compact + (at >> 5), 8);
-            const uint32_t take = uint32_t((pair >> (at & 31)) & ((uint64_t(1) << count) - 1)), mask = base[w];
-            out[w] ^= mask == ~0u ? take : DepositBits(take, mask, count);
+            const uint32_t bits = uint32_t(pair >> (at & 31));
+            // A word of 32 set bits takes 32 bits as they are, without its mask.
+            out[w] ^= count == 32 ? bits : DepositBits(bits & ((1u << count) - 1), base[w], count);
             at += count;
         }
     }
