@@ -176,12 +176,14 @@ public:
                     }
                     const uint32_t length = literalBits + run;
                     chunk &= (uint64_t(1) << length) - 1;
+                    // v has no bits from stop (at most 63) on, so its bits past stop's byte start
+                    // are the bits below stop in that byte.
                     const uint64_t v = chunk << shift | below;
                     Store8(to, v);
                     const uint32_t stop = shift + length;
                     to += stop >> 3;
                     shift = stop & 7;
-                    below = (v >> (stop & ~7u)) & ((1u << shift) - 1);
+                    below = v >> (stop & ~7u);
                     left -= length;
                 }
                 at = uint64_t(to - row) * 8 + shift;
@@ -242,13 +244,13 @@ private:
     static constexpr uint64_t kRunBits = 0x8080808080808080ull;
 
     // length <= 56 bits (none above them) at bit at of the row, over below, the bits below at in
-    // its byte; returns the bits below at + length in its byte.
+    // its byte; returns the bits below at + length in its byte (v has none from there on).
     static uint64_t Place(uint8_t* row, uint64_t at, uint64_t bits, uint32_t length, uint64_t below)
     {
         const uint32_t shift = uint32_t(at & 7), stop = shift + length;
         const uint64_t v = bits << shift | below;
         Store8(row + (at >> 3), v);
-        return (v >> (stop & ~7u)) & ((1u << (stop & 7)) - 1);
+        return v >> (stop & ~7u);
     }
 
     static void Store8(uint8_t* to, uint64_t v) { std::memcpy(to, &v, 8); }
