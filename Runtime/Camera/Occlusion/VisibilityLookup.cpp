@@ -322,16 +322,27 @@ private:
 // to[i] ^= from[i] for i < n.
 inline void XorWords(uint32_t* to, const uint32_t* from, uint32_t n)
 {
-    uint32_t i = 0;
+    uint32_t* const end = to + n;
 #if defined(__SSE2__)
-    for (; i + 4 <= n; i += 4)
+    // Eight words a step, then four.
+    auto xor4 = [](uint32_t* t, const uint32_t* f) {
+        __m128i* v = reinterpret_cast<__m128i*>(t);
+        _mm_storeu_si128(v, _mm_xor_si128(_mm_loadu_si128(v), _mm_loadu_si128(reinterpret_cast<const __m128i*>(f))));
+    };
+    for (; end - to >= 8; to += 8, from += 8)
     {
-        __m128i* t = reinterpret_cast<__m128i*>(to + i);
-        _mm_storeu_si128(t, _mm_xor_si128(_mm_loadu_si128(t), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i))));
+        xor4(to, from);
+        xor4(to + 4, from + 4);
+    }
+    if (end - to >= 4)
+    {
+        xor4(to, from);
+        to += 4;
+        from += 4;
     }
 #endif
-    for (; i < n; ++i)
-        to[i] ^= from[i];
+    for (; to < end; ++to, ++from)
+        *to ^= *from;
 }
 
 // The count bits of take, lowest first, moved to the positions of the count set bits of mask,
@@ -512,9 +523,13 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
             uint64_t pair;
             std::memcpy(&pair, compact + (at >> 5), 8);
             const uint32_t bits = uint32_t(pair >> (at & 31));
-            // A word of 32 set bits takes 32 bits as they are, without its mask.
-            out[w] ^= count == 32 ? bits : DepositBits(bits & ((1u << count) - 1), base[w], count);
             at += count;
+            // A word of 32 set bits takes 32 bits as they are, without its mask; a word that takes
+            // no set bit is left as it is.
+            if (count == 32)
+                out[w] ^= bits;
+            else if ((bits & ((1u << count) - 1)) != 0)
+                out[w] ^= DepositBits(bits & ((1u << count) - 1), base[w], count);
         }
     }
     query.ArenaRestore(mark);
