@@ -93,29 +93,13 @@ public:
                         }
                         else if (runs == 0)
                         {
-                            // Sixteen literals at a time while they come, shifted to the bit
-                            // within the byte (which a step of 56 bits leaves as it was) in the
-                            // register: each chunk's bits past its seven bytes go below the next.
-                            const __m128i up = _mm_cvtsi32_si128(int32_t(shift));
-                            const __m128i down = _mm_cvtsi32_si128(int32_t(56 - shift));
-                            __m128i carry = _mm_cvtsi64_si128(int64_t(below));
-                            do
-                            {
-                                const __m128i chunks = Pack16(x);
-                                const __m128i high = _mm_srl_epi64(chunks, down);
-                                const __m128i v =
-                                    _mm_or_si128(_mm_or_si128(_mm_sll_epi64(chunks, up), _mm_slli_si128(high, 8)), carry);
-                                _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v);
-                                _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 7), _mm_unpackhi_epi64(v, v));
-                                carry = _mm_srli_si128(high, 8);
-                                to += 14;
-                                byte += 16;
-                                left -= 112;
-                                if (left < 106 || byte + 16 > end)
-                                    break;
-                                x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
-                            } while (_mm_movemask_epi8(x) == 0);
-                            below = uint64_t(_mm_cvtsi128_si64(carry));
+                            // Sixteen literals at a time while they come (see Literals16); on a
+                            // byte boundary, which a step of 56 bits keeps, without shifting.
+                            if (shift == 0)
+                                Literals16<true>(bytes, byte, end, to, left, x, 0, _mm_setzero_si128());
+                            else
+                                below = uint64_t(_mm_cvtsi128_si64(
+                                    Literals16<false>(bytes, byte, end, to, left, x, shift, _mm_cvtsi64_si128(int64_t(below)))));
                             continue;
                         }
                         else
@@ -292,6 +276,40 @@ private:
     }
 
 #if defined(__SSE2__)
+    // Sixteen literals at a time from x (sixteen literal command bytes at byte) while sixteen
+    // literals come and the row reads all of them, shifted to the bit within the byte (which a
+    // step of 56 bits leaves as it was) in the register: each chunk's bits past its seven bytes
+    // go below the next. Returns the bits below the next bit in its byte. At bit 0 of a byte
+    // (aligned) no chunk has bits past its seven bytes and none are shifted.
+    template <bool aligned>
+    __attribute__((always_inline)) static __m128i Literals16(const uint8_t* bytes, uint64_t& byte, uint64_t end,
+                                                             uint8_t*& to, int64_t& left, __m128i x, uint32_t shift,
+                                                             __m128i carry)
+    {
+        const __m128i up = _mm_cvtsi32_si128(int32_t(shift));
+        const __m128i down = _mm_cvtsi32_si128(int32_t(56 - shift));
+        do
+        {
+            const __m128i chunks = Pack16(x);
+            __m128i v = chunks;
+            if (!aligned)
+            {
+                const __m128i high = _mm_srl_epi64(chunks, down);
+                v = _mm_or_si128(_mm_or_si128(_mm_sll_epi64(chunks, up), _mm_slli_si128(high, 8)), carry);
+                carry = _mm_srli_si128(high, 8);
+            }
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 7), _mm_unpackhi_epi64(v, v));
+            to += 14;
+            byte += 16;
+            left -= 112;
+            if (left < 106 || byte + 16 > end)
+                break;
+            x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
+        } while (_mm_movemask_epi8(x) == 0);
+        return carry;
+    }
+
     // The low seven bits of each eight of sixteen bytes packed to a 56-bit chunk: pairs
     // (l + 256 h less 128 h), fours by a multiply-add of the pairs, eights by moving each upper
     // 28-bit field down 4 bits.
