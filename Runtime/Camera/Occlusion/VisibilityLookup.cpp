@@ -93,29 +93,13 @@ public:
                         }
                         else if (runs == 0)
                         {
-                            // Sixteen literals at a time while they come, shifted to the bit
-                            // within the byte (which a step of 56 bits leaves as it was) in the
-                            // register: each chunk's bits past its seven bytes go below the next.
-                            const __m128i up = _mm_cvtsi32_si128(int32_t(shift));
-                            const __m128i down = _mm_cvtsi32_si128(int32_t(56 - shift));
-                            __m128i carry = _mm_cvtsi64_si128(int64_t(below));
-                            do
-                            {
-                                const __m128i chunks = Pack16(x);
-                                const __m128i high = _mm_srl_epi64(chunks, down);
-                                const __m128i v =
-                                    _mm_or_si128(_mm_or_si128(_mm_sll_epi64(chunks, up), _mm_slli_si128(high, 8)), carry);
-                                _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v);
-                                _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 7), _mm_unpackhi_epi64(v, v));
-                                carry = _mm_srli_si128(high, 8);
-                                to += 14;
-                                byte += 16;
-                                left -= 112;
-                                if (left < 106 || byte + 16 > end)
-                                    break;
-                                x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
-                            } while (_mm_movemask_epi8(x) == 0);
-                            below = uint64_t(_mm_cvtsi128_si64(carry));
+                            // Sixteen literals at a time while they come (see Literals16); on a
+                            // byte boundary, which a step of 56 bits keeps, without shifting.
+                            if (shift == 0)
+                                Literals16<true>(bytes, byte, end, to, left, x, 0, _mm_setzero_si128());
+                            else
+                                below = uint64_t(_mm_cvtsi128_si64(
+                                    Literals16<false>(bytes, byte, end, to, left, x, shift, _mm_cvtsi64_si128(int64_t(below)))));
                             continue;
                         }
                         else
@@ -123,15 +107,18 @@ public:
                             x = Pack16(x);
                             const uint64_t first = uint64_t(_mm_cvtsi128_si64(x));
                             const uint64_t second = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x)));
-                            // The first eight as one store.
-                            Store8(to, first << shift | below);
-                            const uint64_t after = first >> (56 - shift);
+                            // The first eight as one store when the run comes after them (before
+                            // them, the run's store writes its literals from the same byte).
                             const uint32_t firstRun = uint32_t(__builtin_ctz(runs));
-                            const bool past = firstRun >= 8;
-                            to += past ? 7 : 0;
-                            below = past ? after : below;
-                            left -= past ? 56 : 0;
-                            source = past ? second : first;
+                            source = first;
+                            if (firstRun >= 8)
+                            {
+                                Store8(to, first << shift | below);
+                                below = first >> (56 - shift);
+                                to += 7;
+                                left -= 56;
+                                source = second;
+                            }
                             literals = firstRun & 7;
                             command = bytes[byte + firstRun];
                             byte += firstRun + 1;
@@ -173,12 +160,14 @@ public:
                     }
                     const uint32_t length = literalBits + run;
                     chunk &= (uint64_t(1) << length) - 1;
+                    // v has no bits from stop (at most 63) on, so its bits past stop's byte start
+                    // are the bits below stop in that byte.
                     const uint64_t v = chunk << shift | below;
                     Store8(to, v);
                     const uint32_t stop = shift + length;
                     to += stop >> 3;
                     shift = stop & 7;
-                    below = (v >> (stop & ~7u)) & ((1u << shift) - 1);
+                    below = v >> (stop & ~7u);
                     left -= length;
                 }
                 at = uint64_t(to - row) * 8 + shift;
@@ -239,13 +228,13 @@ private:
     static constexpr uint64_t kRunBits = 0x8080808080808080ull;
 
     // length <= 56 bits (none above them) at bit at of the row, over below, the bits below at in
-    // its byte; returns the bits below at + length in its byte.
+    // its byte; returns the bits below at + length in its byte (v has none from there on).
     static uint64_t Place(uint8_t* row, uint64_t at, uint64_t bits, uint32_t length, uint64_t below)
     {
         const uint32_t shift = uint32_t(at & 7), stop = shift + length;
         const uint64_t v = bits << shift | below;
         Store8(row + (at >> 3), v);
-        return (v >> (stop & ~7u)) & ((1u << (stop & 7)) - 1);
+        return v >> (stop & ~7u);
     }
 
     static void Store8(uint8_t* to, uint64_t v) { std::memcpy(to, &v, 8); }
@@ -287,6 +276,40 @@ private:
     }
 
 #if defined(__SSE2__)
+    // Sixteen literals at a time from x (sixteen literal command bytes at byte) while sixteen
+    // literals come and the row reads all of them, shifted to the bit within the byte (which a
+    // step of 56 bits leaves as it was) in the register: each chunk's bits past its seven bytes
+    // go below the next. Returns the bits below the next bit in its byte. At bit 0 of a byte
+    // (aligned) no chunk has bits past its seven bytes and none are shifted.
+    template <bool aligned>
+    __attribute__((always_inline)) static __m128i Literals16(const uint8_t* bytes, uint64_t& byte, uint64_t end,
+                                                             uint8_t*& to, int64_t& left, __m128i x, uint32_t shift,
+                                                             __m128i carry)
+    {
+        const __m128i up = _mm_cvtsi32_si128(int32_t(shift));
+        const __m128i down = _mm_cvtsi32_si128(int32_t(56 - shift));
+        do
+        {
+            const __m128i chunks = Pack16(x);
+            __m128i v = chunks;
+            if (!aligned)
+            {
+                const __m128i high = _mm_srl_epi64(chunks, down);
+                v = _mm_or_si128(_mm_or_si128(_mm_sll_epi64(chunks, up), _mm_slli_si128(high, 8)), carry);
+                carry = _mm_srli_si128(high, 8);
+            }
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 7), _mm_unpackhi_epi64(v, v));
+            to += 14;
+            byte += 16;
+            left -= 112;
+            if (left < 106 || byte + 16 > end)
+                break;
+            x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
+        } while (_mm_movemask_epi8(x) == 0);
+        return carry;
+    }
+
     // The low seven bits of each eight of sixteen bytes packed to a 56-bit chunk: pairs
     // (l + 256 h less 128 h), fours by a multiply-add of the pairs, eights by moving each upper
     // 28-bit field down 4 bits.
@@ -317,16 +340,27 @@ private:
 // to[i] ^= from[i] for i < n.
 inline void XorWords(uint32_t* to, const uint32_t* from, uint32_t n)
 {
-    uint32_t i = 0;
+    uint32_t* const end = to + n;
 #if defined(__SSE2__)
-    for (; i + 4 <= n; i += 4)
+    // Eight words a step, then four.
+    auto xor4 = [](uint32_t* t, const uint32_t* f) {
+        __m128i* v = reinterpret_cast<__m128i*>(t);
+        _mm_storeu_si128(v, _mm_xor_si128(_mm_loadu_si128(v), _mm_loadu_si128(reinterpret_cast<const __m128i*>(f))));
+    };
+    for (; end - to >= 8; to += 8, from += 8)
     {
-        __m128i* t = reinterpret_cast<__m128i*>(to + i);
-        _mm_storeu_si128(t, _mm_xor_si128(_mm_loadu_si128(t), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i))));
+        xor4(to, from);
+        xor4(to + 4, from + 4);
+    }
+    if (end - to >= 4)
+    {
+        xor4(to, from);
+        to += 4;
+        from += 4;
     }
 #endif
-    for (; i < n; ++i)
-        to[i] ^= from[i];
+    for (; to < end; ++to, ++from)
+        *to ^= *from;
 }
 
 // The count bits of take, lowest first, moved to the positions of the count set bits of mask,
@@ -403,8 +437,9 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
     // The bit count of every base word.
     uint8_t baseCounts[(0xFFFF + 31) / 32];
     uint32_t baseBits = 0;
-    // The group's rows combined before their bits are placed on the base row's columns.
-    uint32_t compact[(0xFFFF + 31) / 32 + 1];
+    // The group's rows combined before their bits are placed on the base row's columns; the
+    // group's first row is decoded into it, so it has the decoder's slack words.
+    uint32_t compact[(0xFFFF + 31) / 32 + kRowSlackWords];
     uint32_t compactWords = 0;
     bool ok = true;
     if (hasBase)
@@ -455,7 +490,6 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
             }
         }
         compactWords = (baseBits + 31) / 32;
-        std::memset(compact, 0, size_t(compactWords + 1) * 4);
     }
     RowStreamDecoder reader(streams, begin, end, runUnit);
     const uint32_t within = uint32_t(row & (groupSize - 1));
@@ -474,16 +508,22 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
             decodedRow[words - 1] &= wordMask;
             XorWords(combined, decodedRow, words);
         };
+        // With a base row the group's first row is decoded straight into compact, and the word
+        // after it, which the placing reads under a mask, cleared; without one it is combined
+        // into out.
         uint32_t* pending = nullptr;
         for (uint32_t r = 0; ok && r <= within; ++r)
         {
-            uint32_t* into = decodedRows[r & 1];
+            const bool first = hasBase && r == 0;
+            uint32_t* into = first ? compact : decodedRows[r & 1];
             ok = reader.Row(words, into);
+            if (first)
+                compact[words] = 0;
             if (pending != nullptr)
                 combine(pending);
-            pending = into;
+            pending = first ? nullptr : into;
         }
-        if (ok)
+        if (ok && pending != nullptr)
             combine(pending);
     }
     if (ok && hasBase && baseBits != 0)
@@ -491,7 +531,7 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
         // The combined bits go out a base word at a time, as many as its set bits, each word's
         // taken from the bit where the words before it end (not through a window carried from
         // word to word). The last word's bits start within compactWords, so the word read after
-        // them is at most compact's extra entry.
+        // them is at most compact[compactWords], cleared after the first row.
         uint32_t at = 0;
         for (uint32_t w = 0; w < rowWords; ++w)
         {
@@ -500,9 +540,14 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
                 continue;
             uint64_t pair;
             std::memcpy(&pair, compact + (at >> 5), 8);
-            const uint32_t take = uint32_t((pair >> (at & 31)) & ((uint64_t(1) << count) - 1)), mask = base[w];
-            out[w] ^= mask == ~0u ? take : DepositBits(take, mask, count);
+            const uint32_t bits = uint32_t(pair >> (at & 31));
             at += count;
+            // A word of 32 set bits takes 32 bits as they are, without its mask; a word that takes
+            // no set bit is left as it is.
+            if (count == 32)
+                out[w] ^= bits;
+            else if ((bits & ((1u << count) - 1)) != 0)
+                out[w] ^= DepositBits(bits & ((1u << count) - 1), base[w], count);
         }
     }
     query.ArenaRestore(mark);
