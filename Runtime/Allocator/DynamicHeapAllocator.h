@@ -16,7 +16,11 @@
 // and are taken off whenever they are read. Its pool still counts it, and a
 // pool whose live blocks are all gone is released with its cached blocks
 // dropped. Integrity checks and histograms first return the cached blocks to
-// their pools.
+// their pools. A block in this cache is linked through its size word (the next
+// block's header address with the padded bit); its other header words stay and
+// its profiler header is left as it was, zero until the memory profiler has
+// used a header of the heap, so that a block handed out again from the cache
+// is zeroed there only from then on.
 // A heap with locking gives every thread that uses it a cache of its own of the
 // same kind, taken without the heap's lock: the thread's statistics changes wait
 // in the cache and are folded in whenever a figure is read, so the figures stay
@@ -65,13 +69,13 @@ public:
     bool DeallocateIfOwned(void* p, size_t* size);
     // The common case of a heap without locking, inline in its callers. A block of
     // the request's class from the cache, or null (nothing changed: Allocate).
-    void* AllocateCached(size_t size, int align)
+    inline __attribute__((always_inline)) void* AllocateCached(size_t size, int align)
     {
         return unsigned(align) <= 32 ? AllocateCachedAt(size, align, s_Classes.alignList[align]) : nullptr;
     }
     // The same for an alignment the memory manager has not rounded yet (it
     // rounds it as the manager does).
-    void* AllocateCachedRounding(size_t size, int align)
+    inline __attribute__((always_inline)) void* AllocateCachedRounding(size_t size, int align)
     {
         return unsigned(align) <= 32 ? AllocateCachedAt(size, s_Classes.roundedAlign[align], s_Classes.roundedAlignList[align]) : nullptr;
     }
@@ -141,6 +145,10 @@ public:
     size_t GetPtrSize(const void* p) const override;
     ProfilerAllocationHeader* GetProfilerHeader(const void* p) const override
     {
+        // Whoever asks for a header may write it: blocks handed out from the
+        // cache have theirs zeroed from now on.
+        if (!m_ProfilerHeadersUsed.load(std::memory_order_relaxed))
+            m_ProfilerHeadersUsed.store(true, std::memory_order_relaxed);
         return reinterpret_cast<ProfilerAllocationHeader*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(ProfilerAllocationHeader));
     }
     size_t GetAllocatedMemorySize() const override;
@@ -213,11 +221,12 @@ private:
     // request, and the room left in it (the lists of one alignment lie
     // together, as programs mostly ask for one): a list holds at most kMainCacheClassBytes (at
     // least 2 and at most kCacheDepth blocks), so no byte total is kept per
-    // block. Its blocks keep their headers; the links sit where the profiler
-    // header goes.
+    // block. A list holds header addresses; each block's size word holds the
+    // next one's with the block's own padded bit, so that a free and the next
+    // allocation of the block touch only the header's first words and the guard.
     struct CacheList
     {
-        CachedBlock* head;
+        char* head;
         uint32_t room;
         uint32_t unused;
     };
@@ -303,8 +312,43 @@ private:
     bool CacheBlock(PoolElement* pool, void* p);
     // AllocateCached with the offset of the alignment's lists (odd: none).
     void* AllocateCachedAt(size_t size, int align, unsigned alignList);
-    // Takes a cached block off the allocation and bookkeeping counts.
-    void UncountCachedBlock(CachedBlock* b);
+    // Takes a cached block (its user pointer) off the allocation and bookkeeping counts.
+    void UncountCachedBlock(const void* p);
+    // The main cache's links: the block behind a cached block's header, and the
+    // header's block taken into a list (its size word replaced by the link).
+    static size_t MainCacheLink(const char* header)
+    {
+        size_t link;
+        std::memcpy(&link, header, sizeof(link));
+        return link;
+    }
+    static char* MainCacheNext(size_t link) { return reinterpret_cast<char*>(link & ~size_t(1)); }
+    // The start of a main-cached block's TLSF block.
+    static char* MainCachedRaw(char* header, size_t link)
+    {
+        if ((link & 1) == 0)
+            return header;
+        uint32_t padding;
+        std::memcpy(&padding, header - 4, 4);
+        return header - padding;
+    }
+    static void PushMainCached(CacheList& list, char* header, size_t sizeWord)
+    {
+        const size_t link = reinterpret_cast<size_t>(list.head) | (sizeWord & 1);
+        std::memcpy(header, &link, sizeof(link));
+        list.head = header;
+        --list.room;
+    }
+    // The pool holding p: the one that served last first (an empty list's next
+    // is its sentinel, which contains nothing), or null.
+    PoolElement* FindPoolServedFirst(const void* p) const
+    {
+        PoolElement* pool = m_SmallAllocations.next;
+        if (__builtin_expect(pool->Contains(p), 1))
+            return pool;
+        pool = m_LargeAllocations.next;
+        return pool->Contains(p) ? pool : FindPool(p);
+    }
     bool CreateCache();
     // Drops the pool's cached blocks (the pool is about to be released).
     void DropCachedBlocks(PoolElement* pool);
@@ -533,6 +577,8 @@ private:
     LargeAllocation* m_FirstLargeAllocation;
     // Made on the first cacheable free of a heap without locking.
     MainCache* m_Cache;
+    // Set once the memory profiler has asked for a header of this heap.
+    mutable std::atomic<bool> m_ProfilerHeadersUsed;
     // A heap without locking: used bytes are the peak less this room.
     ptrdiff_t m_Headroom;
     // Heaps with locking: the threads' caches and the lock-free pool slots.
@@ -640,16 +686,26 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCached
     if ((word & 1) != 0)
         return nullptr;
     CacheList& list = MainCacheList(cache, word);
-    CachedBlock* b = list.head;
-    if (b == nullptr)
+    char* header = list.head;
+    if (header == nullptr)
         return nullptr;
-    list.head = b->next;
+    const size_t link = MainCacheLink(header);
+    list.head = MainCacheNext(link);
     ++list.room;
-    --b->pool->cachedCount;
+    char* p = header + kHeaderSize;
+    --FindPoolServedFirst(p)->cachedCount;
     TakeHeadroom(size);
     // A cached block keeps the header of its last request, placed for this
-    // alignment, and stays in the allocation and bookkeeping counts with it.
-    return RenewCachedBlock(b, size);
+    // alignment, and stays in the allocation and bookkeeping counts with it:
+    // only the size word (it held the link), the guard and, once the profiler
+    // may have written it, the profiler header are new.
+    const size_t sizeWord = (size << 1) | (link & 1);
+    std::memcpy(header, &sizeWord, sizeof(sizeWord));
+    if (__builtin_expect(m_ProfilerHeadersUsed.load(std::memory_order_relaxed), 0))
+        std::memset(header + kProfilerHeaderOffset, 0, sizeof(ProfilerAllocationHeader));
+    const uint32_t guard = kGuard;
+    std::memcpy(p + size, &guard, 4);
+    return p;
 }
 
 inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCached(void* p, size_t* freedSize)
@@ -657,20 +713,10 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCache
     MainCache* cache = m_Cache;
     if (cache == nullptr)
         return false;
-    // The owner is found before anything is read from the block: the pool that
-    // served last first (an empty list's next is its sentinel, which contains
-    // nothing).
-    PoolElement* pool = m_SmallAllocations.next;
-    if (__builtin_expect(!pool->Contains(p), 0))
-    {
-        pool = m_LargeAllocations.next;
-        if (!pool->Contains(p))
-        {
-            pool = FindPool(p);
-            if (pool == nullptr)
-                return false;
-        }
-    }
+    // The owner is found before anything is read from the block.
+    PoolElement* pool = FindPoolServedFirst(p);
+    if (pool == nullptr)
+        return false;
     // The block's class word names its list (odd: the cache does not take it).
     const unsigned word = ClassWordOf(p);
     if ((word & 1) != 0)
@@ -678,13 +724,11 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCache
     CacheList& list = MainCacheList(cache, word);
     if (list.room == 0 || pool->allocationCount == pool->cachedCount + 1)
         return false;
-    const size_t size = RequestedSize(p);
+    char* header = static_cast<char*>(p) - kHeaderSize;
+    const size_t sizeWord = MainCacheLink(header);
+    const size_t size = sizeWord >> 1;
     m_Headroom += ptrdiff_t(size);
-    CachedBlock* b = CachedLinks(p);
-    b->next = list.head;
-    b->pool = pool;
-    list.head = b;
-    --list.room;
+    PushMainCached(list, header, sizeWord);
     ++pool->cachedCount;
     *freedSize = size;
     return true;
