@@ -13,6 +13,14 @@
 namespace
 {
 const size_t MiB = 1024 * 1024;
+
+// The word behind a block of the given size, where its guard goes.
+uint32_t WordBehind(const char* p, size_t size)
+{
+    uint32_t word;
+    std::memcpy(&word, p + size, 4);
+    return word;
+}
 }
 
 TEST(DynamicHeapAllocator, BlockHeaderAndGuard)
@@ -148,9 +156,7 @@ TEST(DynamicHeapAllocator, ReallocKeepsDataAcrossAlignments)
         ASSERT_NE(nullptr, r);
         for (int i = 0; i < 10; ++i)
             ASSERT_EQ(char(i), r[i]);
-        uint32_t guard;
-        std::memcpy(&guard, r + 10, 4);
-        EXPECT_EQ(0xFDFDFDFDu, guard);
+        EXPECT_EQ(0xFDFDFDFDu, WordBehind(r, 10));
         EXPECT_TRUE(heap.CheckIntegrity());
         heap.Deallocate(r);
         heap.Deallocate(blocker);
@@ -401,9 +407,7 @@ TEST(DynamicHeapAllocator, CachedBlockIsHandedOutWithAClearedProfilerHeaderAfter
         ASSERT_EQ(b, c);
         EXPECT_EQ(0, std::memcmp(zero, c - sizeof(ProfilerAllocationHeader), sizeof(zero)));
         EXPECT_EQ(118u, heap.GetPtrSize(c));
-        uint32_t guard;
-        std::memcpy(&guard, c + 118, 4);
-        EXPECT_EQ(0xFDFDFDFDu, guard);
+        EXPECT_EQ(0xFDFDFDFDu, WordBehind(c, 118));
         EXPECT_TRUE(heap.CheckIntegrity());
         heap.Deallocate(c);
         heap.Deallocate(keep);
