@@ -207,7 +207,7 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheBlock(Pool
     if (list.room == 0)
         return false;
     char* header = static_cast<char*>(p) - kHeaderSize;
-    PushMainCached(list, header, MainCacheLink(header));
+    PushMainCached(list, header, CachedLink(header));
     ++pool->cachedCount;
     return true;
 }
@@ -226,22 +226,22 @@ void* DynamicHeapAllocator::AllocateCachedAtOtherAlignment(size_t size, int alig
         char* header = list.head;
         if (header == nullptr)
             continue;
-        const size_t link = MainCacheLink(header);
-        list.head = MainCacheNext(link);
+        const size_t link = CachedLink(header);
+        list.head = CachedNext(link);
         ++list.room;
         --FindPoolServedFirst(header + kHeaderSize)->cachedCount;
         TakeHeadroom(size);
         // The block stays in the bookkeeping count, now with the request's alignment.
         const int oldAlign = 4 << set;
         m_BookKeepingMemoryUsage += size_t(align) - size_t(oldAlign);
-        return PlaceBlock(MainCachedRaw(header, link), size, align);
+        return PlaceBlock(CachedRaw(header, link), size, align);
     }
     return nullptr;
 }
 
-__attribute__((noinline)) void* DynamicHeapAllocator::ReplaceCachedBlock(CachedBlock* b, size_t size, int align, uint16_t id)
+__attribute__((noinline)) void* DynamicHeapAllocator::ReplaceCachedBlock(char* header, size_t link, size_t size, int align, uint16_t id)
 {
-    return PlaceBlockAs(RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)), size, align, id);
+    return PlaceBlockAs(CachedRaw(header, link), size, align, id);
 }
 
 void DynamicHeapAllocator::UncountCachedBlock(const void* p)
@@ -287,7 +287,7 @@ void DynamicHeapAllocator::DropCachedBlocks(PoolElement* pool)
             char* kept = nullptr;
             for (char* header = list.head; header != nullptr;)
             {
-                char* next = MainCacheNext(MainCacheLink(header));
+                char* next = CachedNext(CachedLink(header));
                 if (!pool->Contains(header + kHeaderSize))
                 {
                     kept = header;
@@ -298,7 +298,7 @@ void DynamicHeapAllocator::DropCachedBlocks(PoolElement* pool)
                     list.head = next;
                 else
                 {
-                    const size_t link = (MainCacheLink(kept) & 1) | reinterpret_cast<size_t>(next);
+                    const size_t link = (CachedLink(kept) & 1) | reinterpret_cast<size_t>(next);
                     std::memcpy(kept, &link, sizeof(link));
                 }
                 ++list.room;
@@ -320,13 +320,13 @@ void DynamicHeapAllocator::FlushCache()
             char* header = list.head;
             while (header != nullptr)
             {
-                const size_t link = MainCacheLink(header);
+                const size_t link = CachedLink(header);
                 PoolElement* pool = FindPoolServedFirst(header + kHeaderSize);
                 UncountCachedBlock(header + kHeaderSize);
-                tlsf_free(pool->tlsf, MainCachedRaw(header, link));
+                tlsf_free(pool->tlsf, CachedRaw(header, link));
                 --pool->allocationCount;
                 --pool->cachedCount;
-                header = MainCacheNext(link);
+                header = CachedNext(link);
             }
             list.head = nullptr;
             list.room = s_Classes.mainLimit[c];
@@ -521,10 +521,10 @@ void DynamicHeapAllocator::FillThreadCache(ThreadCache* c, PoolElement* pool, si
             return;
         ++pool->allocationCount;
         // Placed as the request is, and counted nowhere until it is handed out.
-        CachedBlock* b = CachedLinks(PlaceBlock(raw, size, align));
-        b->next = list.head;
-        b->pool = pool;
-        list.head = b;
+        char* header = static_cast<char*>(PlaceBlock(raw, size, align)) - kHeaderSize;
+        const size_t link = reinterpret_cast<size_t>(list.head) | (CachedLink(header) & 1);
+        std::memcpy(header, &link, sizeof(link));
+        list.head = header;
         ++list.count;
         cache.bytes += n;
     }
@@ -541,15 +541,15 @@ void DynamicHeapAllocator::EmptyThreadCache(ThreadCache* c)
     BlockCache& cache = c->blocks;
     for (int k = 0; k < kCacheClasses; ++k)
     {
-        CachedBlock* b = cache.lists[k].head;
-        while (b != nullptr)
+        char* header = cache.lists[k].head;
+        while (header != nullptr)
         {
-            CachedBlock* next = b->next;
-            PoolElement* pool = b->pool;
-            tlsf_free(pool->tlsf, RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)));
+            const size_t link = CachedLink(header);
+            PoolElement* pool = FindPool(header + kHeaderSize);
+            tlsf_free(pool->tlsf, CachedRaw(header, link));
             if (--pool->allocationCount == 0)
                 ReleasePool(pool);
-            b = next;
+            header = CachedNext(link);
         }
         cache.lists[k].head = nullptr;
         cache.lists[k].count = 0;

@@ -126,7 +126,7 @@ public:
     }
     static inline __attribute__((always_inline)) void* HandOutThreadCacheBlock(void* block, size_t size, int align)
     {
-        return HandOutCachedBlock(static_cast<CachedBlock*>(block), size, align);
+        return HandOutCachedBlock(static_cast<char*>(block), size, align);
     }
     inline __attribute__((always_inline)) bool DeallocateToThreadCache(void* cache, void* p, size_t* size)
     {
@@ -197,18 +197,13 @@ private:
     static constexpr size_t kCacheLimit = 2048;
     static constexpr int kCacheClasses = 6 * 32;
     static constexpr int kCacheDepth = 32;
-    struct CachedBlock
-    {
-        CachedBlock* next;
-        PoolElement* pool;
-    };
     // A thread's own cache (the threads' caches of a heap with locking): lists
     // per class, held to kCacheDepth blocks each and kThreadCacheMaxBytes in all.
-    // Its blocks keep their headers, linked where the profiler header goes. A
-    // class's head and count share an entry, so an operation reads one line.
+    // Its blocks keep their headers, linked as the main cache's are. A class's
+    // head and count share an entry, so an operation reads one line.
     struct ThreadClassList
     {
-        CachedBlock* head;
+        char* head;
         uint32_t count;
     };
     struct BlockCache
@@ -316,15 +311,15 @@ private:
     void UncountCachedBlock(const void* p);
     // The main cache's links: the block behind a cached block's header, and the
     // header's block taken into a list (its size word replaced by the link).
-    static size_t MainCacheLink(const char* header)
+    static size_t CachedLink(const char* header)
     {
         size_t link;
         std::memcpy(&link, header, sizeof(link));
         return link;
     }
-    static char* MainCacheNext(size_t link) { return reinterpret_cast<char*>(link & ~size_t(1)); }
+    static char* CachedNext(size_t link) { return reinterpret_cast<char*>(link & ~size_t(1)); }
     // The start of a main-cached block's TLSF block.
-    static char* MainCachedRaw(char* header, size_t link)
+    static char* CachedRaw(char* header, size_t link)
     {
         if ((link & 1) == 0)
             return header;
@@ -401,8 +396,8 @@ private:
     // TakeFromThreadCache in two steps: the block of the request's class taken
     // from c (its statistics moved to the request), or null; then that block
     // handed out for the request.
-    template<bool kWait> inline __attribute__((always_inline)) CachedBlock* TakeCachedBlock(ThreadCache* c, size_t size, int align);
-    static inline __attribute__((always_inline)) void* HandOutCachedBlock(CachedBlock* b, size_t size, int align);
+    template<bool kWait> inline __attribute__((always_inline)) char* TakeCachedBlock(ThreadCache* c, size_t size, int align);
+    static inline __attribute__((always_inline)) void* HandOutCachedBlock(char* header, size_t size, int align);
     // Under the heap's lock: adds every thread's statistics changes to the heap's.
     void FoldThreadStatistics();
     // Under the heap's lock: returns one thread's (or every thread's) cached
@@ -487,23 +482,18 @@ private:
         return 1 << (alignWord & 0xF);
     }
     static char* RawFromPtr(const void* p);
-    // Where a cached block of the heap's own cache keeps its links.
-    static CachedBlock* CachedLinks(void* p)
-    {
-        return reinterpret_cast<CachedBlock*>(static_cast<char*>(p) - sizeof(ProfilerAllocationHeader));
-    }
-    // The alignment word in the header of a cached block (its links given).
-    static uint16_t CachedAlignWord(const CachedBlock* b)
+    // The alignment word in the header of a cached block.
+    static uint16_t CachedAlignWord(const char* header)
     {
         uint16_t alignWord;
-        std::memcpy(&alignWord, reinterpret_cast<const char*>(b) + sizeof(ProfilerAllocationHeader) - kHeaderSize + kSizeWordBytes + 2, 2);
+        std::memcpy(&alignWord, header + kSizeWordBytes + 2, 2);
         return alignWord;
     }
-    // The identifier word in the header of a cached block (its links given).
-    static uint16_t CachedIdWord(const CachedBlock* b)
+    // The identifier word in the header of a cached block.
+    static uint16_t CachedIdWord(const char* header)
     {
         uint16_t idWord;
-        std::memcpy(&idWord, reinterpret_cast<const char*>(b) + sizeof(ProfilerAllocationHeader) - kHeaderSize + kSizeWordBytes, 2);
+        std::memcpy(&idWord, header + kSizeWordBytes, 2);
         return idWord;
     }
     // True when a block placed with alignWord keeps its place for align.
@@ -511,18 +501,15 @@ private:
     {
         return alignWord == uint16_t(0xDFA0 | HighestBit(size_t(align))) && (align & (align - 1)) == 0;
     }
-    // A cached block asked again at the alignment it was placed for keeps its
-    // place, padding, identifier and overhead: only the size, the profiler header
-    // (it held the links) and the guard are new. Returns the user pointer.
-    static void* RenewCachedBlock(CachedBlock* b, size_t size)
+    // A block of a thread's cache asked again at the alignment it was placed
+    // for keeps its place, padding, identifier and overhead: only the size word
+    // (it held the link) and the guard are new (TakeCachedBlock cleared the
+    // profiler header if it had to). Returns the user pointer.
+    static void* RenewCachedBlock(char* header, size_t link, size_t size)
     {
-        char* p = reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader);
-        char* header = p - kHeaderSize;
-        size_t sizeWord;
-        std::memcpy(&sizeWord, header, sizeof(sizeWord));
-        sizeWord = (size << 1) | (sizeWord & 1);
+        char* p = header + kHeaderSize;
+        const size_t sizeWord = (size << 1) | (link & 1);
         std::memcpy(header, &sizeWord, sizeof(sizeWord));
-        std::memset(header + kProfilerHeaderOffset, 0, sizeof(ProfilerAllocationHeader));
         const uint32_t guard = kGuard;
         std::memcpy(p + size, &guard, 4);
         return p;
@@ -556,7 +543,7 @@ private:
     static void* PlaceBlockAs(void* raw, size_t size, int align, uint16_t id);
     // A cached block placed again for another alignment: out of line, so that the
     // threads' cache paths keep to the registers a call may clobber.
-    static void* ReplaceCachedBlock(CachedBlock* b, size_t size, int align, uint16_t id);
+    static void* ReplaceCachedBlock(char* header, size_t link, size_t size, int align, uint16_t id);
     PoolElement* FindPool(const void* p) const;
     LargeAllocation* FindLargeAllocation(const void* p, LargeAllocation** prev);
     PoolElement* AddPool(PoolElement& list, size_t size);
@@ -689,8 +676,8 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCached
     char* header = list.head;
     if (header == nullptr)
         return nullptr;
-    const size_t link = MainCacheLink(header);
-    list.head = MainCacheNext(link);
+    const size_t link = CachedLink(header);
+    list.head = CachedNext(link);
     ++list.room;
     char* p = header + kHeaderSize;
     --FindPoolServedFirst(p)->cachedCount;
@@ -725,7 +712,7 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCache
     if (list.room == 0 || pool->allocationCount == pool->cachedCount + 1)
         return false;
     char* header = static_cast<char*>(p) - kHeaderSize;
-    const size_t sizeWord = MainCacheLink(header);
+    const size_t sizeWord = CachedLink(header);
     const size_t size = sizeWord >> 1;
     m_Headroom += ptrdiff_t(size);
     PushMainCached(list, header, sizeWord);
@@ -821,11 +808,11 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread
         LeaveThreadCache(c);
         return false;
     }
-    // The block keeps its header; the links sit where the profiler header goes.
-    CachedBlock* b = CachedLinks(p);
-    b->next = list.head;
-    b->pool = pool;
-    list.head = b;
+    // The block keeps its header; its size word holds the link.
+    char* header = static_cast<char*>(p) - kHeaderSize;
+    const size_t link = reinterpret_cast<size_t>(list.head) | (CachedLink(header) & 1);
+    std::memcpy(header, &link, sizeof(link));
+    list.head = header;
     ++list.count;
     cache.bytes += classSize;
     c->requestedBytes -= ptrdiff_t(size);
@@ -840,12 +827,12 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread
 template<bool kWait>
 inline __attribute__((always_inline)) void* DynamicHeapAllocator::TakeFromThreadCache(ThreadCache* c, size_t size, int align)
 {
-    CachedBlock* b = TakeCachedBlock<kWait>(c, size, align);
-    return b != nullptr ? HandOutCachedBlock(b, size, align) : nullptr;
+    char* header = TakeCachedBlock<kWait>(c, size, align);
+    return header != nullptr ? HandOutCachedBlock(header, size, align) : nullptr;
 }
 
 template<bool kWait>
-inline __attribute__((always_inline)) DynamicHeapAllocator::CachedBlock* DynamicHeapAllocator::TakeCachedBlock(ThreadCache* c, size_t size, int align)
+inline __attribute__((always_inline)) char* DynamicHeapAllocator::TakeCachedBlock(ThreadCache* c, size_t size, int align)
 {
     // The size test first keeps the padded size from wrapping; an unrounded size
     // past the largest class pads to kCacheLimit or more.
@@ -860,32 +847,35 @@ inline __attribute__((always_inline)) DynamicHeapAllocator::CachedBlock* Dynamic
         return nullptr;
     BlockCache& cache = c->blocks;
     ThreadClassList& list = cache.lists[k];
-    CachedBlock* b = list.head;
-    if (b == nullptr)
+    char* header = list.head;
+    if (header == nullptr)
     {
         LeaveThreadCache(c);
         return nullptr;
     }
-    list.head = b->next;
+    list.head = CachedNext(CachedLink(header));
     --list.count;
     cache.bytes -= n;
     c->requestedBytes += ptrdiff_t(size);
     c->bookKeeping += ptrdiff_t(size_t(align) + kOverheadBase);
     ++c->allocations;
     LeaveThreadCache(c);
-    return b;
+    if (__builtin_expect(m_ProfilerHeadersUsed.load(std::memory_order_relaxed), 0))
+        std::memset(header + kProfilerHeaderOffset, 0, sizeof(ProfilerAllocationHeader));
+    return header;
 }
 
-inline __attribute__((always_inline)) void* DynamicHeapAllocator::HandOutCachedBlock(CachedBlock* b, size_t size, int align)
+inline __attribute__((always_inline)) void* DynamicHeapAllocator::HandOutCachedBlock(char* header, size_t size, int align)
 {
-    if (!PlacedFor(CachedAlignWord(b), align))
+    const size_t link = CachedLink(header);
+    if (!PlacedFor(CachedAlignWord(header), align))
     {
         // Every block of a thread's cache lies in the heap's pools and carries
         // the heap's identifier already: the heap itself is not needed here.
-        const uint16_t id = CachedIdWord(b);
-        return ReplaceCachedBlock(b, size, align, id);
+        const uint16_t id = CachedIdWord(header);
+        return ReplaceCachedBlock(header, link, size, align, id);
     }
-    return RenewCachedBlock(b, size);
+    return RenewCachedBlock(header, link, size);
 }
 
 inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateToOwnThreadCache(void* p, size_t* size)

@@ -382,14 +382,16 @@ TEST(DynamicHeapAllocator, CachedBlockIsHandedOutWithAWholeHeader)
     }
 }
 
-// A block of the cache of a heap without locking leaves its profiler header
-// alone while it waits; one that the profiler's side wrote comes back zeroed.
+// A block of the cache of a heap without locking, or of the calling thread's
+// cache of a heap with locking, leaves its profiler header alone while it
+// waits; one that the profiler's side wrote comes back zeroed.
 TEST(DynamicHeapAllocator, CachedBlockIsHandedOutWithAClearedProfilerHeaderAfterTheProfilerWroteIt)
 {
+    for (bool locking : { false, true })
     for (int align : { 16, 32 })
     {
-        SCOPED_TRACE(align);
-        DynamicHeapAllocator heap(MiB, 0, false, "test");
+        SCOPED_TRACE(testing::Message() << (locking ? "locking " : "") << align);
+        DynamicHeapAllocator heap(MiB, 0, locking, "test");
         void* keep = heap.Allocate(50, 16);
         char* a = static_cast<char*>(heap.Allocate(120, align));
         heap.Deallocate(a);
