@@ -88,7 +88,7 @@ __thread DynamicHeapAllocator::ThreadCacheSlot DynamicHeapAllocator::t_CacheSlot
 
 DynamicHeapAllocator::DynamicHeapAllocator(size_t poolSize, size_t splitLimit, bool useLocking, const char* name)
     : AllocatorBase(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_RequestedPoolSize(poolSize),
-      m_FirstLargeAllocation(nullptr), m_Cache(nullptr), m_Headroom(0), m_ThreadCaches(nullptr), m_PoolSequence(0), m_NextLockingHeap(nullptr)
+      m_FirstLargeAllocation(nullptr), m_Cache(nullptr), m_ProfilerHeadersUsed(false), m_Headroom(0), m_ThreadCaches(nullptr), m_PoolSequence(0), m_NextLockingHeap(nullptr)
 {
     for (PoolElement* list : { &m_SmallAllocations, &m_LargeAllocations })
     {
@@ -206,11 +206,8 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheBlock(Pool
     CacheList& list = MainCacheList(m_Cache, word);
     if (list.room == 0)
         return false;
-    CachedBlock* b = CachedLinks(p);
-    b->next = list.head;
-    b->pool = pool;
-    list.head = b;
-    --list.room;
+    char* header = static_cast<char*>(p) - kHeaderSize;
+    PushMainCached(list, header, CachedLink(header));
     ++pool->cachedCount;
     return true;
 }
@@ -226,29 +223,30 @@ void* DynamicHeapAllocator::AllocateCachedAtOtherAlignment(size_t size, int alig
     for (int set = 0; set < kMainAlignSets; ++set)
     {
         CacheList& list = m_Cache->lists[set][c];
-        CachedBlock* b = list.head;
-        if (b == nullptr)
+        char* header = list.head;
+        if (header == nullptr)
             continue;
-        list.head = b->next;
+        const size_t link = CachedLink(header);
+        list.head = CachedNext(link);
         ++list.room;
-        --b->pool->cachedCount;
+        --FindPoolServedFirst(header + kHeaderSize)->cachedCount;
         TakeHeadroom(size);
         // The block stays in the bookkeeping count, now with the request's alignment.
         const int oldAlign = 4 << set;
         m_BookKeepingMemoryUsage += size_t(align) - size_t(oldAlign);
-        return PlaceBlock(RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)), size, align);
+        return PlaceBlock(CachedRaw(header, link), size, align);
     }
     return nullptr;
 }
 
-__attribute__((noinline)) void* DynamicHeapAllocator::ReplaceCachedBlock(CachedBlock* b, size_t size, int align, uint16_t id)
+__attribute__((noinline)) void* DynamicHeapAllocator::ReplaceCachedBlock(char* header, size_t link, size_t size, int align, uint16_t id)
 {
-    return PlaceBlockAs(RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)), size, align, id);
+    return PlaceBlockAs(CachedRaw(header, link), size, align, id);
 }
 
-void DynamicHeapAllocator::UncountCachedBlock(CachedBlock* b)
+void DynamicHeapAllocator::UncountCachedBlock(const void* p)
 {
-    const int align = BlockAlign(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader));
+    const int align = BlockAlign(p);
     m_BookKeepingMemoryUsage -= size_t(align) + kOverheadBase;
     --m_NumAllocations;
 }
@@ -283,19 +281,32 @@ void DynamicHeapAllocator::DropCachedBlocks(PoolElement* pool)
 {
     for (int set = 0; set < kMainAlignSets; ++set)
         for (int c = 0; c < kCacheClasses && pool->cachedCount > 0; ++c)
-            for (CachedBlock** link = &m_Cache->lists[set][c].head; *link != nullptr;)
+        {
+            CacheList& list = m_Cache->lists[set][c];
+            // The last block kept, whose link skips the dropped ones.
+            char* kept = nullptr;
+            for (char* header = list.head; header != nullptr;)
             {
-                CachedBlock* b = *link;
-                if (b->pool != pool)
+                char* next = CachedNext(CachedLink(header));
+                if (!pool->Contains(header + kHeaderSize))
                 {
-                    link = &b->next;
+                    kept = header;
+                    header = next;
                     continue;
                 }
-                *link = b->next;
-                ++m_Cache->lists[set][c].room;
-                UncountCachedBlock(b);
+                if (kept == nullptr)
+                    list.head = next;
+                else
+                {
+                    const size_t link = (CachedLink(kept) & 1) | reinterpret_cast<size_t>(next);
+                    std::memcpy(kept, &link, sizeof(link));
+                }
+                ++list.room;
+                UncountCachedBlock(header + kHeaderSize);
                 --pool->cachedCount;
+                header = next;
             }
+        }
 }
 
 void DynamicHeapAllocator::FlushCache()
@@ -306,16 +317,16 @@ void DynamicHeapAllocator::FlushCache()
         for (int c = 0; c < kCacheClasses; ++c)
         {
             CacheList& list = m_Cache->lists[set][c];
-            CachedBlock* b = list.head;
-            while (b != nullptr)
+            char* header = list.head;
+            while (header != nullptr)
             {
-                CachedBlock* next = b->next;
-                PoolElement* pool = b->pool;
-                UncountCachedBlock(b);
-                tlsf_free(pool->tlsf, RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)));
+                const size_t link = CachedLink(header);
+                PoolElement* pool = FindPoolServedFirst(header + kHeaderSize);
+                UncountCachedBlock(header + kHeaderSize);
+                tlsf_free(pool->tlsf, CachedRaw(header, link));
                 --pool->allocationCount;
                 --pool->cachedCount;
-                b = next;
+                header = CachedNext(link);
             }
             list.head = nullptr;
             list.room = s_Classes.mainLimit[c];
@@ -510,10 +521,10 @@ void DynamicHeapAllocator::FillThreadCache(ThreadCache* c, PoolElement* pool, si
             return;
         ++pool->allocationCount;
         // Placed as the request is, and counted nowhere until it is handed out.
-        CachedBlock* b = CachedLinks(PlaceBlock(raw, size, align));
-        b->next = list.head;
-        b->pool = pool;
-        list.head = b;
+        char* header = static_cast<char*>(PlaceBlock(raw, size, align)) - kHeaderSize;
+        const size_t link = reinterpret_cast<size_t>(list.head) | (CachedLink(header) & 1);
+        std::memcpy(header, &link, sizeof(link));
+        list.head = header;
         ++list.count;
         cache.bytes += n;
     }
@@ -530,15 +541,15 @@ void DynamicHeapAllocator::EmptyThreadCache(ThreadCache* c)
     BlockCache& cache = c->blocks;
     for (int k = 0; k < kCacheClasses; ++k)
     {
-        CachedBlock* b = cache.lists[k].head;
-        while (b != nullptr)
+        char* header = cache.lists[k].head;
+        while (header != nullptr)
         {
-            CachedBlock* next = b->next;
-            PoolElement* pool = b->pool;
-            tlsf_free(pool->tlsf, RawFromPtr(reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader)));
+            const size_t link = CachedLink(header);
+            PoolElement* pool = FindPool(header + kHeaderSize);
+            tlsf_free(pool->tlsf, CachedRaw(header, link));
             if (--pool->allocationCount == 0)
                 ReleasePool(pool);
-            b = next;
+            header = CachedNext(link);
         }
         cache.lists[k].head = nullptr;
         cache.lists[k].count = 0;

@@ -16,7 +16,11 @@
 // and are taken off whenever they are read. Its pool still counts it, and a
 // pool whose live blocks are all gone is released with its cached blocks
 // dropped. Integrity checks and histograms first return the cached blocks to
-// their pools.
+// their pools. A block in this cache is linked through its size word (the next
+// block's header address with the padded bit); its other header words stay and
+// its profiler header is left as it was, zero until the memory profiler has
+// used a header of the heap, so that a block handed out again from the cache
+// is zeroed there only from then on.
 // A heap with locking gives every thread that uses it a cache of its own of the
 // same kind, taken without the heap's lock: the thread's statistics changes wait
 // in the cache and are folded in whenever a figure is read, so the figures stay
@@ -65,13 +69,13 @@ public:
     bool DeallocateIfOwned(void* p, size_t* size);
     // The common case of a heap without locking, inline in its callers. A block of
     // the request's class from the cache, or null (nothing changed: Allocate).
-    void* AllocateCached(size_t size, int align)
+    inline __attribute__((always_inline)) void* AllocateCached(size_t size, int align)
     {
         return unsigned(align) <= 32 ? AllocateCachedAt(size, align, s_Classes.alignList[align]) : nullptr;
     }
     // The same for an alignment the memory manager has not rounded yet (it
     // rounds it as the manager does).
-    void* AllocateCachedRounding(size_t size, int align)
+    inline __attribute__((always_inline)) void* AllocateCachedRounding(size_t size, int align)
     {
         return unsigned(align) <= 32 ? AllocateCachedAt(size, s_Classes.roundedAlign[align], s_Classes.roundedAlignList[align]) : nullptr;
     }
@@ -122,7 +126,7 @@ public:
     }
     static inline __attribute__((always_inline)) void* HandOutThreadCacheBlock(void* block, size_t size, int align)
     {
-        return HandOutCachedBlock(static_cast<CachedBlock*>(block), size, align);
+        return HandOutCachedBlock(static_cast<char*>(block), size, align);
     }
     inline __attribute__((always_inline)) bool DeallocateToThreadCache(void* cache, void* p, size_t* size)
     {
@@ -141,6 +145,10 @@ public:
     size_t GetPtrSize(const void* p) const override;
     ProfilerAllocationHeader* GetProfilerHeader(const void* p) const override
     {
+        // Whoever asks for a header may write it: blocks handed out from the
+        // cache have theirs zeroed from now on.
+        if (!m_ProfilerHeadersUsed.load(std::memory_order_relaxed))
+            m_ProfilerHeadersUsed.store(true, std::memory_order_relaxed);
         return reinterpret_cast<ProfilerAllocationHeader*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(ProfilerAllocationHeader));
     }
     size_t GetAllocatedMemorySize() const override;
@@ -189,18 +197,13 @@ private:
     static constexpr size_t kCacheLimit = 2048;
     static constexpr int kCacheClasses = 6 * 32;
     static constexpr int kCacheDepth = 32;
-    struct CachedBlock
-    {
-        CachedBlock* next;
-        PoolElement* pool;
-    };
     // A thread's own cache (the threads' caches of a heap with locking): lists
     // per class, held to kCacheDepth blocks each and kThreadCacheMaxBytes in all.
-    // Its blocks keep their headers, linked where the profiler header goes. A
-    // class's head and count share an entry, so an operation reads one line.
+    // Its blocks keep their headers, linked as the main cache's are. A class's
+    // head and count share an entry, so an operation reads one line.
     struct ThreadClassList
     {
-        CachedBlock* head;
+        char* head;
         uint32_t count;
     };
     struct BlockCache
@@ -213,11 +216,12 @@ private:
     // request, and the room left in it (the lists of one alignment lie
     // together, as programs mostly ask for one): a list holds at most kMainCacheClassBytes (at
     // least 2 and at most kCacheDepth blocks), so no byte total is kept per
-    // block. Its blocks keep their headers; the links sit where the profiler
-    // header goes.
+    // block. A list holds header addresses; each block's size word holds the
+    // next one's with the block's own padded bit, so that a free and the next
+    // allocation of the block touch only the header's first words and the guard.
     struct CacheList
     {
-        CachedBlock* head;
+        char* head;
         uint32_t room;
         uint32_t unused;
     };
@@ -303,8 +307,43 @@ private:
     bool CacheBlock(PoolElement* pool, void* p);
     // AllocateCached with the offset of the alignment's lists (odd: none).
     void* AllocateCachedAt(size_t size, int align, unsigned alignList);
-    // Takes a cached block off the allocation and bookkeeping counts.
-    void UncountCachedBlock(CachedBlock* b);
+    // Takes a cached block (its user pointer) off the allocation and bookkeeping counts.
+    void UncountCachedBlock(const void* p);
+    // The main cache's links: the block behind a cached block's header, and the
+    // header's block taken into a list (its size word replaced by the link).
+    static size_t CachedLink(const char* header)
+    {
+        size_t link;
+        std::memcpy(&link, header, sizeof(link));
+        return link;
+    }
+    static char* CachedNext(size_t link) { return reinterpret_cast<char*>(link & ~size_t(1)); }
+    // The start of a main-cached block's TLSF block.
+    static char* CachedRaw(char* header, size_t link)
+    {
+        if ((link & 1) == 0)
+            return header;
+        uint32_t padding;
+        std::memcpy(&padding, header - 4, 4);
+        return header - padding;
+    }
+    static void PushMainCached(CacheList& list, char* header, size_t sizeWord)
+    {
+        const size_t link = reinterpret_cast<size_t>(list.head) | (sizeWord & 1);
+        std::memcpy(header, &link, sizeof(link));
+        list.head = header;
+        --list.room;
+    }
+    // The pool holding p: the one that served last first (an empty list's next
+    // is its sentinel, which contains nothing), or null.
+    PoolElement* FindPoolServedFirst(const void* p) const
+    {
+        PoolElement* pool = m_SmallAllocations.next;
+        if (__builtin_expect(pool->Contains(p), 1))
+            return pool;
+        pool = m_LargeAllocations.next;
+        return pool->Contains(p) ? pool : FindPool(p);
+    }
     bool CreateCache();
     // Drops the pool's cached blocks (the pool is about to be released).
     void DropCachedBlocks(PoolElement* pool);
@@ -357,8 +396,8 @@ private:
     // TakeFromThreadCache in two steps: the block of the request's class taken
     // from c (its statistics moved to the request), or null; then that block
     // handed out for the request.
-    template<bool kWait> inline __attribute__((always_inline)) CachedBlock* TakeCachedBlock(ThreadCache* c, size_t size, int align);
-    static inline __attribute__((always_inline)) void* HandOutCachedBlock(CachedBlock* b, size_t size, int align);
+    template<bool kWait> inline __attribute__((always_inline)) char* TakeCachedBlock(ThreadCache* c, size_t size, int align);
+    static inline __attribute__((always_inline)) void* HandOutCachedBlock(char* header, size_t size, int align);
     // Under the heap's lock: adds every thread's statistics changes to the heap's.
     void FoldThreadStatistics();
     // Under the heap's lock: returns one thread's (or every thread's) cached
@@ -443,23 +482,18 @@ private:
         return 1 << (alignWord & 0xF);
     }
     static char* RawFromPtr(const void* p);
-    // Where a cached block of the heap's own cache keeps its links.
-    static CachedBlock* CachedLinks(void* p)
-    {
-        return reinterpret_cast<CachedBlock*>(static_cast<char*>(p) - sizeof(ProfilerAllocationHeader));
-    }
-    // The alignment word in the header of a cached block (its links given).
-    static uint16_t CachedAlignWord(const CachedBlock* b)
+    // The alignment word in the header of a cached block.
+    static uint16_t CachedAlignWord(const char* header)
     {
         uint16_t alignWord;
-        std::memcpy(&alignWord, reinterpret_cast<const char*>(b) + sizeof(ProfilerAllocationHeader) - kHeaderSize + kSizeWordBytes + 2, 2);
+        std::memcpy(&alignWord, header + kSizeWordBytes + 2, 2);
         return alignWord;
     }
-    // The identifier word in the header of a cached block (its links given).
-    static uint16_t CachedIdWord(const CachedBlock* b)
+    // The identifier word in the header of a cached block.
+    static uint16_t CachedIdWord(const char* header)
     {
         uint16_t idWord;
-        std::memcpy(&idWord, reinterpret_cast<const char*>(b) + sizeof(ProfilerAllocationHeader) - kHeaderSize + kSizeWordBytes, 2);
+        std::memcpy(&idWord, header + kSizeWordBytes, 2);
         return idWord;
     }
     // True when a block placed with alignWord keeps its place for align.
@@ -467,18 +501,15 @@ private:
     {
         return alignWord == uint16_t(0xDFA0 | HighestBit(size_t(align))) && (align & (align - 1)) == 0;
     }
-    // A cached block asked again at the alignment it was placed for keeps its
-    // place, padding, identifier and overhead: only the size, the profiler header
-    // (it held the links) and the guard are new. Returns the user pointer.
-    static void* RenewCachedBlock(CachedBlock* b, size_t size)
+    // A block of a thread's cache asked again at the alignment it was placed
+    // for keeps its place, padding, identifier and overhead: only the size word
+    // (it held the link) and the guard are new (TakeCachedBlock cleared the
+    // profiler header if it had to). Returns the user pointer.
+    static void* RenewCachedBlock(char* header, size_t link, size_t size)
     {
-        char* p = reinterpret_cast<char*>(b) + sizeof(ProfilerAllocationHeader);
-        char* header = p - kHeaderSize;
-        size_t sizeWord;
-        std::memcpy(&sizeWord, header, sizeof(sizeWord));
-        sizeWord = (size << 1) | (sizeWord & 1);
+        char* p = header + kHeaderSize;
+        const size_t sizeWord = (size << 1) | (link & 1);
         std::memcpy(header, &sizeWord, sizeof(sizeWord));
-        std::memset(header + kProfilerHeaderOffset, 0, sizeof(ProfilerAllocationHeader));
         const uint32_t guard = kGuard;
         std::memcpy(p + size, &guard, 4);
         return p;
@@ -512,7 +543,7 @@ private:
     static void* PlaceBlockAs(void* raw, size_t size, int align, uint16_t id);
     // A cached block placed again for another alignment: out of line, so that the
     // threads' cache paths keep to the registers a call may clobber.
-    static void* ReplaceCachedBlock(CachedBlock* b, size_t size, int align, uint16_t id);
+    static void* ReplaceCachedBlock(char* header, size_t link, size_t size, int align, uint16_t id);
     PoolElement* FindPool(const void* p) const;
     LargeAllocation* FindLargeAllocation(const void* p, LargeAllocation** prev);
     PoolElement* AddPool(PoolElement& list, size_t size);
@@ -533,6 +564,8 @@ private:
     LargeAllocation* m_FirstLargeAllocation;
     // Made on the first cacheable free of a heap without locking.
     MainCache* m_Cache;
+    // Set once the memory profiler has asked for a header of this heap.
+    mutable std::atomic<bool> m_ProfilerHeadersUsed;
     // A heap without locking: used bytes are the peak less this room.
     ptrdiff_t m_Headroom;
     // Heaps with locking: the threads' caches and the lock-free pool slots.
@@ -640,16 +673,26 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCached
     if ((word & 1) != 0)
         return nullptr;
     CacheList& list = MainCacheList(cache, word);
-    CachedBlock* b = list.head;
-    if (b == nullptr)
+    char* header = list.head;
+    if (header == nullptr)
         return nullptr;
-    list.head = b->next;
+    const size_t link = CachedLink(header);
+    list.head = CachedNext(link);
     ++list.room;
-    --b->pool->cachedCount;
+    char* p = header + kHeaderSize;
+    --FindPoolServedFirst(p)->cachedCount;
     TakeHeadroom(size);
     // A cached block keeps the header of its last request, placed for this
-    // alignment, and stays in the allocation and bookkeeping counts with it.
-    return RenewCachedBlock(b, size);
+    // alignment, and stays in the allocation and bookkeeping counts with it:
+    // only the size word (it held the link), the guard and, once the profiler
+    // may have written it, the profiler header are new.
+    const size_t sizeWord = (size << 1) | (link & 1);
+    std::memcpy(header, &sizeWord, sizeof(sizeWord));
+    if (__builtin_expect(m_ProfilerHeadersUsed.load(std::memory_order_relaxed), 0))
+        std::memset(header + kProfilerHeaderOffset, 0, sizeof(ProfilerAllocationHeader));
+    const uint32_t guard = kGuard;
+    std::memcpy(p + size, &guard, 4);
+    return p;
 }
 
 inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCached(void* p, size_t* freedSize)
@@ -657,20 +700,10 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCache
     MainCache* cache = m_Cache;
     if (cache == nullptr)
         return false;
-    // The owner is found before anything is read from the block: the pool that
-    // served last first (an empty list's next is its sentinel, which contains
-    // nothing).
-    PoolElement* pool = m_SmallAllocations.next;
-    if (__builtin_expect(!pool->Contains(p), 0))
-    {
-        pool = m_LargeAllocations.next;
-        if (!pool->Contains(p))
-        {
-            pool = FindPool(p);
-            if (pool == nullptr)
-                return false;
-        }
-    }
+    // The owner is found before anything is read from the block.
+    PoolElement* pool = FindPoolServedFirst(p);
+    if (pool == nullptr)
+        return false;
     // The block's class word names its list (odd: the cache does not take it).
     const unsigned word = ClassWordOf(p);
     if ((word & 1) != 0)
@@ -678,13 +711,11 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCache
     CacheList& list = MainCacheList(cache, word);
     if (list.room == 0 || pool->allocationCount == pool->cachedCount + 1)
         return false;
-    const size_t size = RequestedSize(p);
+    char* header = static_cast<char*>(p) - kHeaderSize;
+    const size_t sizeWord = CachedLink(header);
+    const size_t size = sizeWord >> 1;
     m_Headroom += ptrdiff_t(size);
-    CachedBlock* b = CachedLinks(p);
-    b->next = list.head;
-    b->pool = pool;
-    list.head = b;
-    --list.room;
+    PushMainCached(list, header, sizeWord);
     ++pool->cachedCount;
     *freedSize = size;
     return true;
@@ -777,11 +808,11 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread
         LeaveThreadCache(c);
         return false;
     }
-    // The block keeps its header; the links sit where the profiler header goes.
-    CachedBlock* b = CachedLinks(p);
-    b->next = list.head;
-    b->pool = pool;
-    list.head = b;
+    // The block keeps its header; its size word holds the link.
+    char* header = static_cast<char*>(p) - kHeaderSize;
+    const size_t link = reinterpret_cast<size_t>(list.head) | (CachedLink(header) & 1);
+    std::memcpy(header, &link, sizeof(link));
+    list.head = header;
     ++list.count;
     cache.bytes += classSize;
     c->requestedBytes -= ptrdiff_t(size);
@@ -796,12 +827,12 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread
 template<bool kWait>
 inline __attribute__((always_inline)) void* DynamicHeapAllocator::TakeFromThreadCache(ThreadCache* c, size_t size, int align)
 {
-    CachedBlock* b = TakeCachedBlock<kWait>(c, size, align);
-    return b != nullptr ? HandOutCachedBlock(b, size, align) : nullptr;
+    char* header = TakeCachedBlock<kWait>(c, size, align);
+    return header != nullptr ? HandOutCachedBlock(header, size, align) : nullptr;
 }
 
 template<bool kWait>
-inline __attribute__((always_inline)) DynamicHeapAllocator::CachedBlock* DynamicHeapAllocator::TakeCachedBlock(ThreadCache* c, size_t size, int align)
+inline __attribute__((always_inline)) char* DynamicHeapAllocator::TakeCachedBlock(ThreadCache* c, size_t size, int align)
 {
     // The size test first keeps the padded size from wrapping; an unrounded size
     // past the largest class pads to kCacheLimit or more.
@@ -816,32 +847,35 @@ inline __attribute__((always_inline)) DynamicHeapAllocator::CachedBlock* Dynamic
         return nullptr;
     BlockCache& cache = c->blocks;
     ThreadClassList& list = cache.lists[k];
-    CachedBlock* b = list.head;
-    if (b == nullptr)
+    char* header = list.head;
+    if (header == nullptr)
     {
         LeaveThreadCache(c);
         return nullptr;
     }
-    list.head = b->next;
+    list.head = CachedNext(CachedLink(header));
     --list.count;
     cache.bytes -= n;
     c->requestedBytes += ptrdiff_t(size);
     c->bookKeeping += ptrdiff_t(size_t(align) + kOverheadBase);
     ++c->allocations;
     LeaveThreadCache(c);
-    return b;
+    if (__builtin_expect(m_ProfilerHeadersUsed.load(std::memory_order_relaxed), 0))
+        std::memset(header + kProfilerHeaderOffset, 0, sizeof(ProfilerAllocationHeader));
+    return header;
 }
 
-inline __attribute__((always_inline)) void* DynamicHeapAllocator::HandOutCachedBlock(CachedBlock* b, size_t size, int align)
+inline __attribute__((always_inline)) void* DynamicHeapAllocator::HandOutCachedBlock(char* header, size_t size, int align)
 {
-    if (!PlacedFor(CachedAlignWord(b), align))
+    const size_t link = CachedLink(header);
+    if (!PlacedFor(CachedAlignWord(header), align))
     {
         // Every block of a thread's cache lies in the heap's pools and carries
         // the heap's identifier already: the heap itself is not needed here.
-        const uint16_t id = CachedIdWord(b);
-        return ReplaceCachedBlock(b, size, align, id);
+        const uint16_t id = CachedIdWord(header);
+        return ReplaceCachedBlock(header, link, size, align, id);
     }
-    return RenewCachedBlock(b, size);
+    return RenewCachedBlock(header, link, size);
 }
 
 inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateToOwnThreadCache(void* p, size_t* size)

@@ -13,6 +13,14 @@
 namespace
 {
 const size_t MiB = 1024 * 1024;
+
+// The word behind a block of the given size, where its guard goes.
+uint32_t WordBehind(const char* p, size_t size)
+{
+    uint32_t word;
+    std::memcpy(&word, p + size, 4);
+    return word;
+}
 }
 
 TEST(DynamicHeapAllocator, BlockHeaderAndGuard)
@@ -148,9 +156,7 @@ TEST(DynamicHeapAllocator, ReallocKeepsDataAcrossAlignments)
         ASSERT_NE(nullptr, r);
         for (int i = 0; i < 10; ++i)
             ASSERT_EQ(char(i), r[i]);
-        uint32_t guard;
-        std::memcpy(&guard, r + 10, 4);
-        EXPECT_EQ(0xFDFDFDFDu, guard);
+        EXPECT_EQ(0xFDFDFDFDu, WordBehind(r, 10));
         EXPECT_TRUE(heap.CheckIntegrity());
         heap.Deallocate(r);
         heap.Deallocate(blocker);
@@ -374,6 +380,94 @@ TEST(DynamicHeapAllocator, CachedBlockIsHandedOutWithAWholeHeader)
         heap.Deallocate(keep);
         EXPECT_EQ(0, heap.GetPoolCount());
     }
+}
+
+// A block of the cache of a heap without locking, or of the calling thread's
+// cache of a heap with locking, leaves its profiler header alone while it
+// waits; one that the profiler's side wrote comes back zeroed.
+TEST(DynamicHeapAllocator, CachedBlockIsHandedOutWithAClearedProfilerHeaderAfterTheProfilerWroteIt)
+{
+    for (bool locking : { false, true })
+    for (int align : { 16, 32 })
+    {
+        SCOPED_TRACE(testing::Message() << (locking ? "locking " : "") << align);
+        DynamicHeapAllocator heap(MiB, 0, locking, "test");
+        void* keep = heap.Allocate(50, 16);
+        char* a = static_cast<char*>(heap.Allocate(120, align));
+        heap.Deallocate(a);
+        char* b = static_cast<char*>(heap.Allocate(120, align));
+        ASSERT_EQ(a, b);
+        const char zero[sizeof(ProfilerAllocationHeader)] = {};
+        EXPECT_EQ(0, std::memcmp(zero, b - sizeof(ProfilerAllocationHeader), sizeof(zero)));
+        ProfilerAllocationHeader* written = heap.GetProfilerHeader(b);
+        written->prev = written;
+        written->next = written;
+        written->accountedSize = 120;
+        written->rootLink = keep;
+        heap.Deallocate(b);
+        char* c = static_cast<char*>(heap.Allocate(118, align));
+        ASSERT_EQ(b, c);
+        EXPECT_EQ(0, std::memcmp(zero, c - sizeof(ProfilerAllocationHeader), sizeof(zero)));
+        EXPECT_EQ(118u, heap.GetPtrSize(c));
+        EXPECT_EQ(0xFDFDFDFDu, WordBehind(c, 118));
+        EXPECT_TRUE(heap.CheckIntegrity());
+        heap.Deallocate(c);
+        heap.Deallocate(keep);
+        EXPECT_EQ(0, heap.GetPoolCount());
+    }
+}
+
+// A released pool's blocks leave the cache's lists they share with another
+// pool's; the blocks kept still lead to their TLSF blocks (the integrity check
+// returns them to their pool) and are handed out again in order.
+TEST(DynamicHeapAllocator, ReleasedPoolLeavesTheCacheListsItSharesWithAnotherPool)
+{
+    const size_t size = 1000;
+    const int align = 32;
+    DynamicHeapAllocator heap(64 * 1024, 0, false, "test");
+    std::vector<void*> first;
+    while (heap.GetPoolCount() < 2)
+    {
+        void* p = heap.Allocate(size, align);
+        ASSERT_NE(nullptr, p);
+        first.push_back(p);
+    }
+    // The last block took the second pool.
+    void* second[4] = { first.back(), nullptr, nullptr, nullptr };
+    first.pop_back();
+    ASSERT_GE(first.size(), 4u);
+    for (int i = 1; i < 4; ++i)
+        second[i] = heap.Allocate(size, align);
+    // The list, newest first: first[2], second[2], first[1], second[1], first[0].
+    for (int i = 0; i < 3; ++i)
+    {
+        heap.Deallocate(first[size_t(i)]);
+        if (i < 2)
+            heap.Deallocate(second[i + 1]);
+    }
+    EXPECT_EQ(5, heap.GetCachedBlockCount());
+    for (size_t i = 3; i < first.size(); ++i)
+        heap.Deallocate(first[i]);
+    EXPECT_EQ(1, heap.GetPoolCount());
+    EXPECT_EQ(2, heap.GetCachedBlockCount());
+    EXPECT_EQ(2, heap.GetNumberOfAllocations());
+    EXPECT_EQ(2 * size, heap.GetAllocatedMemorySize());
+    EXPECT_EQ(2 * (size + align + DynamicHeapAllocator::kOverheadBase), heap.GetAllocatorSizeTotalUsed());
+    EXPECT_EQ(second[2], heap.Allocate(size, align));
+    EXPECT_EQ(second[1], heap.Allocate(size, align));
+    heap.Deallocate(second[1]);
+    heap.Deallocate(second[2]);
+    EXPECT_TRUE(heap.CheckIntegrity());
+    EXPECT_EQ(0, heap.GetCachedBlockCount());
+    void* again = heap.Allocate(size, align);
+    ASSERT_NE(nullptr, again);
+    std::memset(again, 0x5A, size);
+    EXPECT_TRUE(heap.CheckIntegrity());
+    heap.Deallocate(again);
+    heap.Deallocate(second[0]);
+    heap.Deallocate(second[3]);
+    EXPECT_EQ(0, heap.GetPoolCount());
+    EXPECT_EQ(0, heap.GetNumberOfAllocations());
 }
 
 TEST(DynamicHeapAllocator, CheckIntegrityReportsCorruption)
