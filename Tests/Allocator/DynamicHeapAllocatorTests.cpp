@@ -635,6 +635,9 @@ TEST(DynamicHeapAllocatorThreadCaches, FiguresPoolsAndThreadEnd)
         }
         ++readings;
         readingsTaken.store(readings);
+        // A reading stops every thread of the process for a moment: the churning threads are
+        // left time to run between readings, on a machine of few cores too.
+        std::this_thread::yield();
     }
     steps.WaitForWorkers(kThreads);
     EXPECT_GT(readings, 0);
