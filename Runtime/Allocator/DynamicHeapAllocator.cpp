@@ -522,9 +522,7 @@ void DynamicHeapAllocator::FillThreadCache(ThreadCache* c, PoolElement* pool, si
         ++pool->allocationCount;
         // Placed as the request is, and counted nowhere until it is handed out.
         char* header = static_cast<char*>(PlaceBlock(raw, size, align)) - kHeaderSize;
-        const size_t link = reinterpret_cast<size_t>(list.head) | (CachedLink(header) & 1);
-        std::memcpy(header, &link, sizeof(link));
-        list.head = header;
+        LinkCached(list.head, header, CachedLink(header));
         ++list.count;
         cache.bytes += n;
     }

@@ -327,11 +327,17 @@ private:
         std::memcpy(&padding, header - 4, 4);
         return header - padding;
     }
+    // A block's header made the head of a list (of either cache): its size word
+    // (sizeWord, as read) becomes the link to the old head, keeping the padded bit.
+    static void LinkCached(char*& head, char* header, size_t sizeWord)
+    {
+        const size_t link = reinterpret_cast<size_t>(head) | (sizeWord & 1);
+        std::memcpy(header, &link, sizeof(link));
+        head = header;
+    }
     static void PushMainCached(CacheList& list, char* header, size_t sizeWord)
     {
-        const size_t link = reinterpret_cast<size_t>(list.head) | (sizeWord & 1);
-        std::memcpy(header, &link, sizeof(link));
-        list.head = header;
+        LinkCached(list.head, header, sizeWord);
         --list.room;
     }
     // The pool holding p: the one that served last first (an empty list's next
@@ -501,10 +507,10 @@ private:
     {
         return alignWord == uint16_t(0xDFA0 | HighestBit(size_t(align))) && (align & (align - 1)) == 0;
     }
-    // A block of a thread's cache asked again at the alignment it was placed
-    // for keeps its place, padding, identifier and overhead: only the size word
-    // (it held the link) and the guard are new (TakeCachedBlock cleared the
-    // profiler header if it had to). Returns the user pointer.
+    // A cached block asked again at the alignment it was placed for keeps its
+    // place, padding, identifier and overhead: only the size word (it held the
+    // link) and the guard are new (the caller cleared the profiler header if it
+    // had to). Returns the user pointer.
     static void* RenewCachedBlock(char* header, size_t link, size_t size)
     {
         char* p = header + kHeaderSize;
@@ -683,16 +689,11 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCached
     --FindPoolServedFirst(p)->cachedCount;
     TakeHeadroom(size);
     // A cached block keeps the header of its last request, placed for this
-    // alignment, and stays in the allocation and bookkeeping counts with it:
-    // only the size word (it held the link), the guard and, once the profiler
-    // may have written it, the profiler header are new.
-    const size_t sizeWord = (size << 1) | (link & 1);
-    std::memcpy(header, &sizeWord, sizeof(sizeWord));
+    // alignment, and stays in the allocation and bookkeeping counts with it;
+    // its profiler header is new once the profiler may have written it.
     if (__builtin_expect(m_ProfilerHeadersUsed.load(std::memory_order_relaxed), 0))
         std::memset(header + kProfilerHeaderOffset, 0, sizeof(ProfilerAllocationHeader));
-    const uint32_t guard = kGuard;
-    std::memcpy(p + size, &guard, 4);
-    return p;
+    return RenewCachedBlock(header, link, size);
 }
 
 inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCached(void* p, size_t* freedSize)
@@ -810,9 +811,7 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread
     }
     // The block keeps its header; its size word holds the link.
     char* header = static_cast<char*>(p) - kHeaderSize;
-    const size_t link = reinterpret_cast<size_t>(list.head) | (CachedLink(header) & 1);
-    std::memcpy(header, &link, sizeof(link));
-    list.head = header;
+    LinkCached(list.head, header, CachedLink(header));
     ++list.count;
     cache.bytes += classSize;
     c->requestedBytes -= ptrdiff_t(size);
