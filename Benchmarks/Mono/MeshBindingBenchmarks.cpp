@@ -1,6 +1,7 @@
 // GeometryUtility.TestPlanesAABB on 1,000,000 boxes from C# against the same test in a C++ loop,
 // and Mesh.vertices of a 65,000-vertex mesh against memcpy of its positions into a kept buffer
-// and into fresh pages (mapped, copied into and unmapped each time, as each call's new array is).
+// and into fresh pages (mapped, copied into and unmapped each time, as each call's new array is;
+// and mapped, zeroed whole and then copied into, as the runtime zeroes each new array first).
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <vector>
@@ -102,7 +103,9 @@ void BM_MeshVerticesMemcpy(benchmark::State& state)
 }
 BENCHMARK(BM_MeshVerticesMemcpy)->Unit(benchmark::kMicrosecond);
 
-void BM_MeshVerticesMemcpyToFreshPages(benchmark::State& state)
+// Each iteration maps fresh pages and copies the positions into them; with zeroFirst the pages
+// are zeroed whole first, as the runtime zeroes each new array before the engine writes it.
+void MemcpyIntoFreshPages(benchmark::State& state, bool zeroFirst)
 {
     std::vector<Vector3f> source(kVertices, Vector3f(1, 2, 3));
     for (auto _ : state)
@@ -110,12 +113,22 @@ void BM_MeshVerticesMemcpyToFreshPages(benchmark::State& state)
         FreshPages copy(kVertices * sizeof(Vector3f));
         if (copy.Data() == nullptr)
             return state.SkipWithError("mmap failed");
+        if (zeroFirst)
+        {
+            std::memset(copy.Data(), 0, kVertices * sizeof(Vector3f));
+            benchmark::ClobberMemory();
+        }
         std::memcpy(copy.Data(), source.data(), kVertices * sizeof(Vector3f));
         benchmark::DoNotOptimize(copy.Data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kVertices * int64_t(sizeof(Vector3f)));
 }
+
+void BM_MeshVerticesMemcpyToFreshPages(benchmark::State& state) { MemcpyIntoFreshPages(state, false); }
 BENCHMARK(BM_MeshVerticesMemcpyToFreshPages)->Unit(benchmark::kMicrosecond);
+
+void BM_MeshVerticesMemcpyToZeroedFreshPages(benchmark::State& state) { MemcpyIntoFreshPages(state, true); }
+BENCHMARK(BM_MeshVerticesMemcpyToZeroedFreshPages)->Unit(benchmark::kMicrosecond);
 }
 }  // namespace MeshBindingBenchmarks

@@ -2,7 +2,8 @@
 // (CreateScriptingArrayStride, the managed array included) against memcpy of the same
 // 12-byte elements from the same strided buffer (into a kept buffer and into fresh pages), against
 // one memcpy of the packed bytes, and the managed array's allocation alone against zeroing fresh
-// pages of its size.
+// pages of its size. The runtime zeroes every new array before the engine can write it, so the
+// strided memcpy into fresh pages zeroed first is the least an engine filling such an array costs.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <vector>
@@ -76,13 +77,21 @@ void BM_StridedMemcpyToPackedBuffer(benchmark::State& state)
 }
 BENCHMARK(BM_StridedMemcpyToPackedBuffer);
 
-void BM_StridedMemcpyToFreshPages(benchmark::State& state)
+// Each iteration maps fresh pages and copies the strided positions into them; with zeroFirst the
+// pages are zeroed whole first, as the runtime zeroes a new array (with its page faults) before the
+// engine writes it, without the runtime's own bookkeeping.
+void StridedMemcpyIntoFreshPages(benchmark::State& state, bool zeroFirst)
 {
     for (auto _ : state)
     {
         FreshPages pages(kVertexCount * sizeof(Vector3f));
         if (pages.Data() == nullptr)
             return state.SkipWithError("mmap failed");
+        if (zeroFirst)
+        {
+            std::memset(pages.Data(), 0, kVertexCount * sizeof(Vector3f));
+            benchmark::ClobberMemory();
+        }
         Vector3f* packed = static_cast<Vector3f*>(pages.Data());
         const unsigned char* source = Vertices().data();
         for (size_t i = 0; i < kVertexCount; ++i)
@@ -92,7 +101,12 @@ void BM_StridedMemcpyToFreshPages(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kVertexCount * sizeof(Vector3f)));
 }
+
+void BM_StridedMemcpyToFreshPages(benchmark::State& state) { StridedMemcpyIntoFreshPages(state, false); }
 BENCHMARK(BM_StridedMemcpyToFreshPages);
+
+void BM_StridedMemcpyToZeroedFreshPages(benchmark::State& state) { StridedMemcpyIntoFreshPages(state, true); }
+BENCHMARK(BM_StridedMemcpyToZeroedFreshPages);
 
 void BM_PackedMemcpy(benchmark::State& state)
 {
