@@ -307,7 +307,8 @@ private:
     BulletPoolShare m_PoolShare;
     btDefaultCollisionConfiguration m_Configuration;
     BulletDispatcher m_Dispatcher;
-    btDbvtBroadphase m_Broadphase;
+    btHashedOverlappingPairCache m_PairCache;
+    btDbvtBroadphase m_Broadphase{&m_PairCache};
     BulletSolver m_Solver;
     btDiscreteDynamicsWorld m_World;
     KitOverlapFilter m_Filter;
@@ -770,13 +771,13 @@ int PowerOfTwoAtLeast(int count)
 // The sizes follow the objects that are not static (a contact needs one of them; static
 // colliders add none), rounded up to a power of two so that bodies added one at a time move the
 // arrays only when the count crosses one: two manifolds such an object with their four points
-// each, a solver body each and six rows a joint, and the small blocks of two new pairs an object
-// in the kit's pool. The union-find is the one array Bullet sizes for every object in the world
-// each step; it gets that room, rounded the same way. A step that needs more still grows the
-// arrays, as Bullet does; the broadphase's pair cache keeps Bullet's own growth. When the world
-// has fewer than half the non-static objects the storage was last sized for, the solver's pools
-// and the step's own arrays are given back and sized again (Bullet's manifold list keeps its
-// capacity, as Bullet keeps it).
+// each, as many broadphase pairs as manifolds, a solver body each and six rows a joint, and the
+// small blocks of two new pairs an object in the kit's pool. The union-find is the one array
+// Bullet sizes for every object in the world each step; it gets that room, rounded the same way.
+// A step that needs more still grows the arrays, as Bullet does. When the world has fewer than
+// half the non-static objects the storage was last sized for, the solver's pools and the step's
+// own arrays are given back and sized again (Bullet's manifold list and pair cache keep their
+// capacity, as Bullet keeps them).
 void BulletSimulator::ReserveStepStorage()
 {
     const int contactObjects = m_ContactObjects;
@@ -804,6 +805,7 @@ void BulletSimulator::ReserveStepStorage()
     const int manifolds = 2 * room;
     const int points = MANIFOLD_CACHE_SIZE * manifolds;
     m_Dispatcher.Reserve(manifolds);
+    ReserveBroadphasePairs(m_PairCache, m_Dispatcher, manifolds);
     m_Solver.Reserve(room, points, jointRoom, 6 * jointRoom);
     m_World.getSimulationIslandManager()->getUnionFind().allocate(PowerOfTwoAtLeast(objects));
     m_PoolShare.Set(kPooledPairsAnObject * room);

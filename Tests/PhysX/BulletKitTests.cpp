@@ -223,6 +223,31 @@ TEST_F(BulletKitCase, PairsThatStartAndStopOverlappingInSteadyStepsAllocateNothi
     }
 }
 
+// Eight boxes let go together land in one step: the broadphase's pairs go from none to eight,
+// past what its pair cache held, each with its collision algorithms, manifolds and contacts.
+// The room made before the first step holds them all, so the steps of the fall and the landing
+// allocate nothing.
+TEST_F(BulletKitCase, BoxesLandingTogetherFitTheRoomMadeBeforeTheFirstStep)
+{
+    NxScene* scene = MakeScene();
+    Ground(scene);
+    std::vector<NxActor*> boxes;
+    for (int i = 0; i < 8; ++i)
+        boxes.push_back(MakeBox(scene, NxVec3(float(i) * 2.0f - 7.0f, 1.0f, 0), NxVec3(0.5f, 0.5f, 0.5f), true));
+    Step(scene);
+    const long before = allocator.Allocations();
+    for (int i = 0; i < 60; ++i)
+    {
+        for (NxActor* box : boxes)
+            box->wakeUp();
+        Step(scene);
+    }
+    EXPECT_EQ(allocator.Allocations(), before);
+    EXPECT_EQ(scene->m_LastContactPairCount, 8u);
+    for (NxActor* box : boxes)
+        EXPECT_NEAR(box->getGlobalPosition().y, 0.5f, 0.02f);
+}
+
 // The room made before a step follows the bodies that can touch, not the static colliders: a
 // level of many static boxes (apart, so no pairs) and one falling box takes, over its first step,
 // about what a level of a few takes; the surplus is the union-find Bullet sizes for every object.

@@ -1,7 +1,9 @@
 // The Bullet back end's storage kept across steps: the pool of Bullet's small blocks (reuse by
-// size class, its bounds, what it gives back, its lock).
+// size class, its bounds, what it gives back, its lock) and the room made in a pair cache.
+#include <btBulletDynamicsCommon.h>
 #include <thread>
 #include "Platform/PhysX/BulletBlockPool.h"
+#include "Platform/PhysX/BulletWorldStorage.h"
 #include "Tests/PhysX/KitTestSupport.h"
 
 namespace
@@ -127,5 +129,66 @@ TEST_F(BulletBlockPoolTest, ThreadsTakingAndGivingBackAtOnceShareNoBlock)
     for (size_t size = 16; size <= BulletBlockPool::kLargestPooled; size *= 2)
         kept += pool.FreeBlocks(size);
     EXPECT_EQ(allocator.Blocks(), kept);
+}
+
+class RecordingFilter : public btOverlapFilterCallback
+{
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy*, btBroadphaseProxy*) const override
+    {
+        ++calls;
+        return true;
+    }
+    mutable int calls = 0;
+};
+
+// Room made in a pair cache that holds pairs: the cache then holds the room, its pairs are the
+// same pairs in the same order and are still found, the filter saw none of the stand-ins and is
+// back in place, and pairs added and removed afterwards behave as before.
+TEST(BulletPairCacheRoom, GrowsTheCacheAndLeavesItsPairsTheirOrderAndItsFilter)
+{
+    for (int pairs : {0, 3, 5})
+    {
+        btHashedOverlappingPairCache cache;
+        btDefaultCollisionConfiguration configuration;
+        btCollisionDispatcher dispatcher(&configuration);
+        RecordingFilter filter;
+        cache.setOverlapFilterCallback(&filter);
+        std::vector<btBroadphaseProxy> proxies(8);
+        for (int i = 0; i < 8; ++i)
+            proxies[size_t(i)].m_uniqueId = 10 + (i * 5) % 8;  // ids out of creation order
+        for (int i = 0; i < pairs; ++i)
+            cache.addOverlappingPair(&proxies[size_t(7 - i)], &proxies[size_t(i % 2)]);
+        auto order = [&] {
+            std::vector<std::pair<int, int> > ids;
+            for (int i = 0; i < cache.getNumOverlappingPairs(); ++i)
+            {
+                const btBroadphasePair& pair = cache.getOverlappingPairArray()[i];
+                ids.emplace_back(pair.m_pProxy0->m_uniqueId, pair.m_pProxy1->m_uniqueId);
+            }
+            return ids;
+        };
+        const std::vector<std::pair<int, int> > before = order();
+        const int calls = filter.calls;
+        ReserveBroadphasePairs(cache, dispatcher, 64);
+        EXPECT_GE(cache.getOverlappingPairArray().capacity(), 64) << pairs;
+        EXPECT_EQ(order(), before) << pairs;
+        EXPECT_EQ(filter.calls, calls) << pairs;
+        EXPECT_EQ(cache.getOverlapFilterCallback(), &filter);
+        for (int i = 0; i < pairs; ++i)
+            EXPECT_NE(cache.findPair(&proxies[size_t(i % 2)], &proxies[size_t(7 - i)]), nullptr) << pairs << " " << i;
+        EXPECT_EQ(cache.findPair(&proxies[2], &proxies[3]), nullptr);
+        // The room holds the next pairs without growth, and removal swaps in the last as before.
+        btAlignedObjectArray<btBroadphasePair>& array = cache.getOverlappingPairArray();
+        const btBroadphasePair* storage = &array[0];
+        cache.addOverlappingPair(&proxies[2], &proxies[3]);
+        EXPECT_EQ(&cache.getOverlappingPairArray()[0], storage);
+        if (pairs > 1)
+        {
+            cache.removeOverlappingPair(&proxies[7], &proxies[0], &dispatcher);
+            EXPECT_EQ(cache.getOverlappingPairArray()[0].m_pProxy0->m_uniqueId, std::min(proxies[2].m_uniqueId, proxies[3].m_uniqueId));
+        }
+        EXPECT_EQ(cache.getNumOverlappingPairs(), pairs + 1 - (pairs > 1 ? 1 : 0));
+    }
 }
 }  // namespace
