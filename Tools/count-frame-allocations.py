@@ -32,7 +32,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # Frames of the allocation path itself: a stack is named by its first frame outside them.
 PLUMBING = re.compile(r"PlainAllocate|MemoryManager::|malloc_internal|realloc_internal|operator new|"
                       r"dynamic_array<.*>::(reserve|resize|push_back|emplace_back|grow)|stl_allocator|std::|"
-                      r"__gnu_cxx|_M_|VORNA_|KitAllocate|BulletAlignedAlloc")
+                      r"__gnu_cxx|_M_|VORNA_|KitAllocate|BulletAlignedAlloc|BulletBlockPool::")
 # The plain-malloc build's frame for a block a normal build takes from the thread's temp stack.
 TEMPORARY = re.compile(r"PlainAllocateTemporary")
 

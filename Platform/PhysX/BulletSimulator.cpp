@@ -7,6 +7,7 @@
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <algorithm>
 #include <cmath>
+#include "Platform/PhysX/BulletBlockPool.h"
 #include "Platform/PhysX/BulletHeightField.h"
 #include "Platform/PhysX/BulletJoints.h"
 #include "Platform/PhysX/BulletWheels.h"
@@ -18,27 +19,29 @@
 namespace
 {
 // ---- memory hooks -----------------------------------------------------------------
-NxUserAllocator* s_BulletAllocator = nullptr;
+BulletBlockPool s_BulletPool;
 
-void* BulletAlignedAlloc(size_t size, int alignment)
-{
-    const size_t align = size_t(alignment < 16 ? 16 : alignment);
-    void* raw = s_BulletAllocator->malloc(size + align + sizeof(void*), 0);
-    if (raw == nullptr)
-        return nullptr;
-    const uintptr_t data = (reinterpret_cast<uintptr_t>(raw) + sizeof(void*) + align - 1) & ~uintptr_t(align - 1);
-    reinterpret_cast<void**>(data)[-1] = raw;
-    return reinterpret_cast<void*>(data);
-}
-
-void BulletAlignedFree(void* block)
-{
-    if (block != nullptr)
-        s_BulletAllocator->free(static_cast<void**>(block)[-1]);
-}
-
+void* BulletAlignedAlloc(size_t size, int alignment) { return s_BulletPool.Allocate(size, size_t(alignment)); }
+void BulletAlignedFree(void* block) { s_BulletPool.Free(block); }
 void* BulletAlloc(size_t size) { return BulletAlignedAlloc(size, 16); }
 void BulletFree(void* block) { BulletAlignedFree(block); }
+
+// A scene's share of the pool's free blocks. Declared before the world, it goes after it, so
+// that the blocks the world gives back while it goes are returned to the allocator.
+class BulletPoolShare
+{
+public:
+    ~BulletPoolShare() { s_BulletPool.ChangeReserve(m_Pairs, 0); }
+    void Set(int pairs)
+    {
+        if (pairs != m_Pairs)
+            s_BulletPool.ChangeReserve(m_Pairs, pairs);
+        m_Pairs = pairs;
+    }
+
+private:
+    int m_Pairs = 0;
+};
 
 // ---- conversions ------------------------------------------------------------------
 btVector3 ToBt(const NxVec3& v) { return btVector3(v.x, v.y, v.z); }
@@ -301,9 +304,11 @@ private:
     }
 
     NxScene& m_Scene;
+    BulletPoolShare m_PoolShare;
     btDefaultCollisionConfiguration m_Configuration;
     BulletDispatcher m_Dispatcher;
-    btDbvtBroadphase m_Broadphase;
+    btHashedOverlappingPairCache m_PairCache;
+    btDbvtBroadphase m_Broadphase{&m_PairCache};
     BulletSolver m_Solver;
     btDiscreteDynamicsWorld m_World;
     KitOverlapFilter m_Filter;
@@ -750,6 +755,10 @@ void BulletSimulator::Step(NxReal dt)
 
 namespace
 {
+// New pairs a non-static object may start in one step whose small arrays the pool holds
+// ready (see BulletBlockPool).
+const int kPooledPairsAnObject = 2;
+
 int PowerOfTwoAtLeast(int count)
 {
     int room = 1;
@@ -762,12 +771,13 @@ int PowerOfTwoAtLeast(int count)
 // The sizes follow the objects that are not static (a contact needs one of them; static
 // colliders add none), rounded up to a power of two so that bodies added one at a time move the
 // arrays only when the count crosses one: two manifolds such an object with their four points
-// each, a solver body each and six rows a joint. The union-find is the one array Bullet sizes for
-// every object in the world each step; it gets that room, rounded the same way. A step that needs
-// more still grows the arrays, as Bullet does; the broadphase's pair cache keeps Bullet's own
-// growth. When the world has fewer than half the non-static objects the storage was last sized
-// for, the solver's pools and the step's own arrays are given back and sized again (Bullet's
-// manifold list keeps its capacity, as Bullet keeps it).
+// each, as many broadphase pairs as manifolds, a solver body each and six rows a joint, and the
+// small blocks of two new pairs an object in the kit's pool. The union-find is the one array
+// Bullet sizes for every object in the world each step; it gets that room, rounded the same way.
+// A step that needs more still grows the arrays, as Bullet does. When the world has fewer than
+// half the non-static objects the storage was last sized for, the solver's pools and the step's
+// own arrays are given back and sized again (Bullet's manifold list and pair cache keep their
+// capacity, as Bullet keeps them).
 void BulletSimulator::ReserveStepStorage()
 {
     const int contactObjects = m_ContactObjects;
@@ -795,8 +805,10 @@ void BulletSimulator::ReserveStepStorage()
     const int manifolds = 2 * room;
     const int points = MANIFOLD_CACHE_SIZE * manifolds;
     m_Dispatcher.Reserve(manifolds);
+    ReserveBroadphasePairs(m_PairCache, m_Dispatcher, manifolds);
     m_Solver.Reserve(room, points, jointRoom, 6 * jointRoom);
     m_World.getSimulationIslandManager()->getUnionFind().allocate(PowerOfTwoAtLeast(objects));
+    m_PoolShare.Set(kPooledPairsAnObject * room);
     m_StepPoints.reserve(size_t(points));
     m_StepTouching.reserve(size_t(manifolds));
     m_TouchingActors.reserve(size_t(manifolds));
@@ -981,7 +993,7 @@ KitSimulator* CreateBulletSimulator(NxScene& scene) { return KitNew<BulletSimula
 
 void InstallBulletAllocator(NxUserAllocator* allocator)
 {
-    s_BulletAllocator = allocator;
+    s_BulletPool.Install(allocator);
     btAlignedAllocSetCustom(&BulletAlloc, &BulletFree);
     btAlignedAllocSetCustomAligned(&BulletAlignedAlloc, &BulletAlignedFree);
 }
@@ -990,5 +1002,5 @@ void UninstallBulletAllocator()
 {
     btAlignedAllocSetCustom(nullptr, nullptr);
     btAlignedAllocSetCustomAligned(nullptr, nullptr);
-    s_BulletAllocator = nullptr;
+    s_BulletPool.Uninstall();
 }

@@ -1,4 +1,5 @@
 #include "Platform/PhysX/BulletWorldStorage.h"
+#include "Platform/PhysX/KitContext.h"
 
 void BulletSolver::Reserve(int bodies, int contacts, int joints, int jointRows)
 {
@@ -23,4 +24,26 @@ void BulletSolver::Release()
     m_tmpConstraintSizesPool.clear();
     m_tmpSolverNonContactConstraintPool.clear();
     m_orderNonContactConstraintPool.clear();
+}
+
+void ReserveBroadphasePairs(btHashedOverlappingPairCache& cache, btDispatcher& dispatcher, int pairs)
+{
+    if (cache.getOverlappingPairArray().capacity() >= pairs)
+        return;
+    // Each stand-in pairs the first proxy with one other: room + 1 proxies make the pairs.
+    const int proxies = pairs - cache.getNumOverlappingPairs() + 1;
+    KitVector<btBroadphaseProxy> standIns(size_t(proxies > 1 ? proxies : 2));
+    for (size_t i = 0; i < standIns.size(); ++i)
+    {
+        standIns[i].m_uniqueId = -1 - int(i);
+        standIns[i].m_collisionFilterGroup = standIns[i].m_collisionFilterMask = -1;
+    }
+    btOverlapFilterCallback* filter = cache.getOverlapFilterCallback();
+    cache.setOverlapFilterCallback(nullptr);
+    size_t added = 1;
+    while (cache.getOverlappingPairArray().capacity() < pairs && added < standIns.size())
+        cache.addOverlappingPair(&standIns[0], &standIns[added++]);
+    while (--added > 0)
+        cache.removeOverlappingPair(&standIns[0], &standIns[added], &dispatcher);
+    cache.setOverlapFilterCallback(filter);
 }

@@ -184,6 +184,70 @@ TEST_F(BulletKitCase, StepsAfterTheFirstTouchAllocateNothingWhileTheContactGrows
     }
 }
 
+// A pair of bodies whose bounds start or stop overlapping makes and drops its collision
+// algorithms inside a step, each with small arrays of its own. Those come from blocks the kit
+// keeps: a box dropped onto a resting one, lifted off and dropped again, with every body awake,
+// asks the kit's allocator for nothing after the first step, and the boxes still stack.
+// Cases: a box on a box (one shape each) and a box onto a body of two shapes.
+TEST_F(BulletKitCase, PairsThatStartAndStopOverlappingInSteadyStepsAllocateNothing)
+{
+    for (int shapes = 1; shapes <= 2; ++shapes)
+    {
+        NxScene* scene = MakeScene();
+        Ground(scene);
+        NxActor* base = MakeBox(scene, NxVec3(0, 0.5f, 0), NxVec3(0.5f, 0.5f, 0.5f), true);
+        if (shapes == 2)
+        {
+            NxBoxShapeDesc extra;
+            extra.dimensions = NxVec3(0.25f, 0.25f, 0.25f);
+            extra.localPose.t = NxVec3(0.0f, 0.0f, 0.75f);
+            ASSERT_NE(base->createShape(extra), nullptr);
+        }
+        NxActor* top = MakeBox(scene, NxVec3(0, 3.0f, 0), NxVec3(0.5f, 0.5f, 0.5f), true);
+        Step(scene);
+        const long before = allocator.Allocations();
+        for (int drop = 0; drop < 2; ++drop)
+        {
+            top->setGlobalPosition(NxVec3(0, 3.0f, 0));
+            top->setLinearVelocity(NxVec3(0, 0, 0));
+            for (int i = 0; i < 90; ++i)
+            {
+                base->wakeUp();
+                top->wakeUp();
+                Step(scene);
+            }
+            EXPECT_NEAR(top->getGlobalPosition().y, 1.5f, 0.05f) << shapes << " drop " << drop;
+        }
+        EXPECT_EQ(allocator.Allocations(), before) << shapes;
+        sdk->releaseScene(*scene);
+    }
+}
+
+// Eight boxes let go together land in one step: the broadphase's pairs go from none to eight,
+// past what its pair cache held, each with its collision algorithms, manifolds and contacts.
+// The room made before the first step holds them all, so the steps of the fall and the landing
+// allocate nothing.
+TEST_F(BulletKitCase, BoxesLandingTogetherFitTheRoomMadeBeforeTheFirstStep)
+{
+    NxScene* scene = MakeScene();
+    Ground(scene);
+    std::vector<NxActor*> boxes;
+    for (int i = 0; i < 8; ++i)
+        boxes.push_back(MakeBox(scene, NxVec3(float(i) * 2.0f - 7.0f, 1.0f, 0), NxVec3(0.5f, 0.5f, 0.5f), true));
+    Step(scene);
+    const long before = allocator.Allocations();
+    for (int i = 0; i < 60; ++i)
+    {
+        for (NxActor* box : boxes)
+            box->wakeUp();
+        Step(scene);
+    }
+    EXPECT_EQ(allocator.Allocations(), before);
+    EXPECT_EQ(scene->m_LastContactPairCount, 8u);
+    for (NxActor* box : boxes)
+        EXPECT_NEAR(box->getGlobalPosition().y, 0.5f, 0.02f);
+}
+
 // The room made before a step follows the bodies that can touch, not the static colliders: a
 // level of many static boxes (apart, so no pairs) and one falling box takes, over its first step,
 // about what a level of a few takes; the surplus is the union-find Bullet sizes for every object.
