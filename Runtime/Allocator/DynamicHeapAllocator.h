@@ -82,9 +82,8 @@ public:
     // Behind AllocateCached: a block of the request's class cached at another
     // alignment, placed again for this one, or null.
     void* AllocateCachedAtOtherAlignment(size_t size, int align);
-    // False for a heap with locking and before the first cacheable free made the
-    // cache: AllocateCached and DeallocateCached then do nothing.
-    bool HasOwnCache() const { return m_Cache != nullptr; }
+    // A heap with locking has no such cache, nor has one before its first
+    // cacheable free: AllocateCached and DeallocateCached then do nothing.
     // A block of one of the heap's pools into the cache: false (nothing changed)
     // for any other block, a full class or the pool's last live block
     // (DeallocateIfOwned frees those).
