@@ -161,7 +161,7 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
 }
 
 constexpr DynamicHeapAllocator::ClassTable::ClassTable()
-    : classOf(), classWord(), classSize(), mainLimit(), alignList(), roundedAlign(), roundedAlignList()
+    : classOf(), classWord(), classSize(), mainLimit(), alignList(), requestWord(), alignRow(), roundedAlignRow()
 {
     // The same rounding as PaddedSize and CacheClass; sizes from 32 up (every
     // real one is above kOverheadBase).
@@ -185,11 +185,22 @@ constexpr DynamicHeapAllocator::ClassTable::ClassTable()
         alignList[i] = 1;
     for (unsigned set = 0; set < unsigned(kMainAlignSets); ++set)
         alignList[4u << set] = static_cast<uint16_t>(set << kAlignSetShift);
-    // The memory manager's rounding: ((align - 1) | 3) + 1, and 4 for 0 to 4.
-    for (unsigned i = 0; i < sizeof(roundedAlign); ++i)
+    for (unsigned set = 0; set < unsigned(kRequestSets); ++set)
+        for (size_t size = 0; size <= kLargestCachedClass; ++size)
+        {
+            const size_t unrounded = size + (size_t(4) << set) + kOverheadBase;
+            const bool listed = set < unsigned(kMainAlignSets) && unrounded <= kLargestCachedClass;
+            requestWord[set * kRequestRow + size] = static_cast<uint16_t>(listed ? classWord[unrounded] + alignList[4u << set] : 1);
+        }
+    // An alignment with lists has its set's row; every other one the last row.
+    for (unsigned i = 0; i < sizeof(alignRow) / sizeof(alignRow[0]); ++i)
     {
-        roundedAlign[i] = static_cast<unsigned char>(i <= 4 ? 4 : ((i - 1) | 3) + 1);
-        roundedAlignList[i] = alignList[roundedAlign[i]];
+        const unsigned exact = alignList[i] != 1 ? alignList[i] >> kAlignSetShift : unsigned(kMainAlignSets);
+        alignRow[i] = static_cast<uint16_t>(exact * kRequestRow);
+        // The memory manager's rounding: ((align - 1) | 3) + 1, and 4 for 0 to 4.
+        const unsigned rounded = i <= 4 ? 4 : ((i - 1) | 3) + 1;
+        const unsigned roundedSet = alignList[rounded] != 1 ? alignList[rounded] >> kAlignSetShift : unsigned(kMainAlignSets);
+        roundedAlignRow[i] = static_cast<uint16_t>(roundedSet * kRequestRow);
     }
 }
 constexpr DynamicHeapAllocator::ClassTable DynamicHeapAllocator::s_Classes;
@@ -208,7 +219,7 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheBlock(Pool
         return false;
     char* header = static_cast<char*>(p) - kHeaderSize;
     PushMainCached(list, header, CachedLink(header));
-    ++pool->cachedCount;
+    --pool->liveCount;
     return true;
 }
 
@@ -229,7 +240,7 @@ void* DynamicHeapAllocator::AllocateCachedAtOtherAlignment(size_t size, int alig
         const size_t link = CachedLink(header);
         list.head = CachedNext(link);
         ++list.room;
-        --FindPoolServedFirst(header + kHeaderSize)->cachedCount;
+        ++FindPoolServedFirst(header + kHeaderSize)->liveCount;
         TakeHeadroom(size);
         // The block stays in the bookkeeping count, now with the request's alignment.
         const int oldAlign = 4 << set;
@@ -280,7 +291,7 @@ bool DynamicHeapAllocator::CreateCache()
 void DynamicHeapAllocator::DropCachedBlocks(PoolElement* pool)
 {
     for (int set = 0; set < kMainAlignSets; ++set)
-        for (int c = 0; c < kCacheClasses && pool->cachedCount > 0; ++c)
+        for (int c = 0; c < kCacheClasses && pool->liveCount < pool->allocationCount; ++c)
         {
             CacheList& list = m_Cache->lists[set][c];
             // The last block kept, whose link skips the dropped ones.
@@ -303,7 +314,7 @@ void DynamicHeapAllocator::DropCachedBlocks(PoolElement* pool)
                 }
                 ++list.room;
                 UncountCachedBlock(header + kHeaderSize);
-                --pool->cachedCount;
+                ++pool->liveCount;
                 header = next;
             }
         }
@@ -325,7 +336,6 @@ void DynamicHeapAllocator::FlushCache()
                 UncountCachedBlock(header + kHeaderSize);
                 tlsf_free(pool->tlsf, CachedRaw(header, link));
                 --pool->allocationCount;
-                --pool->cachedCount;
                 header = CachedNext(link);
             }
             list.head = nullptr;
@@ -520,6 +530,7 @@ void DynamicHeapAllocator::FillThreadCache(ThreadCache* c, PoolElement* pool, si
         if (raw == nullptr)
             return;
         ++pool->allocationCount;
+        ++pool->liveCount;
         // Placed as the request is, and counted nowhere until it is handed out.
         char* header = static_cast<char*>(PlaceBlock(raw, size, align)) - kHeaderSize;
         LinkCached(list.head, header, CachedLink(header));
@@ -545,6 +556,7 @@ void DynamicHeapAllocator::EmptyThreadCache(ThreadCache* c)
             const size_t link = CachedLink(header);
             PoolElement* pool = FindPool(header + kHeaderSize);
             tlsf_free(pool->tlsf, CachedRaw(header, link));
+            --pool->liveCount;
             if (--pool->allocationCount == 0)
                 ReleasePool(pool);
             header = CachedNext(link);
@@ -645,7 +657,7 @@ DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::AddPool(PoolElement& li
     pool->memory = static_cast<char*>(memory);
     pool->size = m;
     pool->allocationCount = 0;
-    pool->cachedCount = 0;
+    pool->liveCount = 0;
     pool->slot = -1;
     Mutex::AutoLock lock(m_DHAMutex);
     pool->prev = &list;
@@ -752,6 +764,7 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
     else
     {
         ++pool->allocationCount;
+        ++pool->liveCount;
         Register(size, size_t(align) + kOverheadBase);
         if (threadCache != nullptr)
             FillThreadCache(threadCache, pool, n, size, align);
@@ -817,10 +830,11 @@ bool DynamicHeapAllocator::DeallocateIfOwned(void* p, size_t* freedSize)
             Unregister(size, size_t(align) + kOverheadBase);
             tlsf_free(pool->tlsf, raw);
             --pool->allocationCount;
+            --pool->liveCount;
         }
-        if (pool->allocationCount == pool->cachedCount)
+        if (pool->liveCount == 0)
         {
-            if (pool->cachedCount != 0)
+            if (pool->allocationCount != 0)
                 DropCachedBlocks(pool);
             ReleasePool(pool);
         }

@@ -71,20 +71,19 @@ public:
     // the request's class from the cache, or null (nothing changed: Allocate).
     inline __attribute__((always_inline)) void* AllocateCached(size_t size, int align)
     {
-        return unsigned(align) <= 32 ? AllocateCachedAt(size, align, s_Classes.alignList[align]) : nullptr;
+        return unsigned(align) <= 32 ? AllocateCachedAt(size, s_Classes.alignRow[align]) : nullptr;
     }
     // The same for an alignment the memory manager has not rounded yet (it
     // rounds it as the manager does).
     inline __attribute__((always_inline)) void* AllocateCachedRounding(size_t size, int align)
     {
-        return unsigned(align) <= 32 ? AllocateCachedAt(size, s_Classes.roundedAlign[align], s_Classes.roundedAlignList[align]) : nullptr;
+        return unsigned(align) <= 32 ? AllocateCachedAt(size, s_Classes.roundedAlignRow[align]) : nullptr;
     }
     // Behind AllocateCached: a block of the request's class cached at another
     // alignment, placed again for this one, or null.
     void* AllocateCachedAtOtherAlignment(size_t size, int align);
-    // False for a heap with locking and before the first cacheable free made the
-    // cache: AllocateCached and DeallocateCached then do nothing.
-    bool HasOwnCache() const { return m_Cache != nullptr; }
+    // A heap with locking has no such cache, nor has one before its first
+    // cacheable free: AllocateCached and DeallocateCached then do nothing.
     // A block of one of the heap's pools into the cache: false (nothing changed)
     // for any other block, a full class or the pool's last live block
     // (DeallocateIfOwned frees those).
@@ -177,9 +176,11 @@ private:
         void* tlsf;
         char* memory;
         size_t size;
-        // TLSF blocks handed out; cachedCount of them wait in the block cache.
+        // TLSF blocks handed out, and those of them that do not wait in the
+        // block cache of a heap without locking (one test finds a pool's last
+        // live block).
         int allocationCount;
-        int cachedCount;
+        int liveCount;
         // Index in the lock-free pool slots, or -1.
         int slot;
         // One unsigned comparison; a list's sentinel has no memory and contains nothing.
@@ -279,6 +280,8 @@ private:
     // Class and padded size of every unrounded padded size (request, alignment and
     // overhead) up to the largest class below kCacheLimit; larger ones are not cached.
     static constexpr size_t kLargestCachedClass = kCacheLimit - kCacheLimit / 64;
+    static constexpr int kRequestSets = kMainAlignSets + 1;
+    static constexpr unsigned kRequestRow = unsigned(kLargestCachedClass) + 1;
     struct ClassTable
     {
         unsigned char classOf[kLargestCachedClass + 1];
@@ -289,10 +292,18 @@ private:
         unsigned char mainLimit[kCacheClasses];
         // By alignment up to 32: the offset of its lists in the main cache, or 1.
         uint16_t alignList[33];
-        // By an alignment up to 32 that the memory manager rounds (to a multiple
-        // of 4, at least 4): the rounded one, and the offset of its lists or 1.
-        unsigned char roundedAlign[33];
-        uint16_t roundedAlignList[33];
+        // By alignment set (the main cache's four, then one for every other
+        // alignment) and request size up to the largest class: the class word of
+        // the main-cache list that holds the request's blocks (the alignment's
+        // lists plus the class of size, alignment and overhead), or 1 where the
+        // set has no lists or the padded size is past the largest class. A hit
+        // then costs one look-up by size, and no padded size is computed.
+        uint16_t requestWord[kRequestSets * kRequestRow];
+        // By alignment up to 32: where its set's row of requestWord starts, for
+        // the alignment as given and as the memory manager rounds it (to a
+        // multiple of 4, at least 4).
+        uint16_t alignRow[33];
+        uint16_t roundedAlignRow[33];
         constexpr ClassTable();
     };
     static const ClassTable s_Classes;
@@ -305,8 +316,8 @@ private:
     static int CacheClass(size_t n);
     // p: the user pointer of a block whose header is still whole.
     bool CacheBlock(PoolElement* pool, void* p);
-    // AllocateCached with the offset of the alignment's lists (odd: none).
-    void* AllocateCachedAt(size_t size, int align, unsigned alignList);
+    // AllocateCached with the start of the alignment's row of requestWord.
+    void* AllocateCachedAt(size_t size, unsigned alignRow);
     // Takes a cached block (its user pointer) off the allocation and bookkeeping counts.
     void UncountCachedBlock(const void* p);
     // The main cache's links: the block behind a cached block's header, and the
@@ -664,19 +675,19 @@ inline __attribute__((always_inline)) DynamicHeapAllocator::PoolElement* Dynamic
     return nullptr;
 }
 
-inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCachedAt(size_t size, int align, unsigned alignList)
+inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCachedAt(size_t size, unsigned alignRow)
 {
-    // Only heaps without locking make m_Cache; align is at most 32, so the
-    // size test keeps the padded size from wrapping.
-    MainCache* cache = m_Cache;
-    if (cache == nullptr || size > kLargestCachedClass)
+    // The list of the request's class and alignment (an odd word: none). The
+    // cache is read once the word is known, so that until the hit only the
+    // heap, the table and the word are held.
+    if (size > kLargestCachedClass)
         return nullptr;
-    const size_t unrounded = size + size_t(align) + kOverheadBase;
-    if (unrounded > kLargestCachedClass)
-        return nullptr;
-    // The list of the request's class and alignment (an odd word: none).
-    const unsigned word = unsigned(s_Classes.classWord[unrounded]) + alignList;
+    const unsigned word = s_Classes.requestWord[alignRow + size];
     if ((word & 1) != 0)
+        return nullptr;
+    // Only heaps without locking make m_Cache.
+    MainCache* cache = m_Cache;
+    if (cache == nullptr)
         return nullptr;
     CacheList& list = MainCacheList(cache, word);
     char* header = list.head;
@@ -685,15 +696,17 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCached
     const size_t link = CachedLink(header);
     list.head = CachedNext(link);
     ++list.room;
-    char* p = header + kHeaderSize;
-    --FindPoolServedFirst(p)->cachedCount;
-    TakeHeadroom(size);
     // A cached block keeps the header of its last request, placed for this
     // alignment, and stays in the allocation and bookkeeping counts with it;
-    // its profiler header is new once the profiler may have written it.
+    // its profiler header is new once the profiler may have written it. The
+    // block is renewed before its pool is looked for, so that the link is no
+    // longer held there.
     if (__builtin_expect(m_ProfilerHeadersUsed.load(std::memory_order_relaxed), 0))
         std::memset(header + kProfilerHeaderOffset, 0, sizeof(ProfilerAllocationHeader));
-    return RenewCachedBlock(header, link, size);
+    void* p = RenewCachedBlock(header, link, size);
+    TakeHeadroom(size);
+    ++FindPoolServedFirst(p)->liveCount;
+    return p;
 }
 
 inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCached(void* p, size_t* freedSize)
@@ -710,14 +723,14 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCache
     if ((word & 1) != 0)
         return false;
     CacheList& list = MainCacheList(cache, word);
-    if (list.room == 0 || pool->allocationCount == pool->cachedCount + 1)
+    if (pool->liveCount == 1 || list.room == 0)
         return false;
     char* header = static_cast<char*>(p) - kHeaderSize;
     const size_t sizeWord = CachedLink(header);
     const size_t size = sizeWord >> 1;
     m_Headroom += ptrdiff_t(size);
     PushMainCached(list, header, sizeWord);
-    ++pool->cachedCount;
+    --pool->liveCount;
     *freedSize = size;
     return true;
 }

@@ -108,7 +108,9 @@ pthread_mutex_t s_LabelBytesLock = PTHREAD_MUTEX_INITIALIZER;
 ThreadLabelBytes* s_LabelBytesThreads = nullptr;
 
 enum LabelBytesState : unsigned char { kLabelBytesUnset, kLabelBytesOwn, kLabelBytesRetired };
-__attribute__((tls_model("initial-exec"))) thread_local ThreadLabelBytes* t_LabelBytes = nullptr;
+// The engine's libraries link into executables only, so the inline paths' thread
+// state is reached at a fixed offset from the thread pointer (one instruction).
+__attribute__((tls_model("local-exec"))) thread_local ThreadLabelBytes* t_LabelBytes = nullptr;
 __attribute__((tls_model("initial-exec"))) thread_local unsigned char t_LabelBytesState = kLabelBytesUnset;
 
 // What the inline allocate and free paths of the calling thread use without any
@@ -124,7 +126,7 @@ struct ThreadInlinePaths
     DynamicHeapAllocator::ThreadCacheRef caches[kMemLabelSeperatorId];
     StackAllocator* stack;
 };
-__thread ThreadInlinePaths t_InlinePaths __attribute__((tls_model("initial-exec")));
+__thread ThreadInlinePaths t_InlinePaths __attribute__((tls_model("local-exec")));
 
 void ClearInlineHeaps()
 {
@@ -208,6 +210,17 @@ inline void AddThreadLabelBytes(ThreadLabelBytes* t, int label, ptrdiff_t delta)
     asm volatile("addq %1, %0" : "+m"(*reinterpret_cast<ptrdiff_t*>(&c)) : "er"(delta) : "cc");
 #else
     c.store(c.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+#endif
+}
+
+// The same for a free of size bytes: a subtract from memory, with no negation first.
+inline void SubtractThreadLabelBytes(ThreadLabelBytes* t, int label, size_t size)
+{
+    std::atomic<ptrdiff_t>& c = t->bytes[label];
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+    asm volatile("subq %1, %0" : "+m"(*reinterpret_cast<ptrdiff_t*>(&c)) : "er"(ptrdiff_t(size)) : "cc");
+#else
+    c.store(c.load(std::memory_order_relaxed) - ptrdiff_t(size), std::memory_order_relaxed);
 #endif
 }
 
@@ -659,11 +672,11 @@ inline __attribute__((always_inline)) void* MemoryManager::AllocateInline(size_t
     {
         if (DynamicHeapAllocator* heap = t_InlinePaths.heaps[l])
         {
-            // A heap without a cache of its own (a worker's heap with locking)
-            // leaves first, with nothing else computed, so that a worker's
-            // allocation passes here without saving registers: only the main
-            // cache's path below needs them.
-            if (!heap->HasOwnCache())
+            // A heap with locking (a worker's, which has no cache of its own)
+            // leaves first, with nothing else computed. The main cache's path
+            // reads the cache only once it knows the list, so that it too fits
+            // in the registers the entry point's arguments leave.
+            if (heap->UsesLocking())
                 return AllocateAfterInline(size, align, label, allocateOptions, file, line);
             // The cache rounds the alignment by table, as the later paths do.
             if (void* p = heap->AllocateCachedRounding(size, align))
@@ -830,7 +843,7 @@ inline __attribute__((always_inline)) void MemoryManager::DeallocateInline(void*
             size_t size;
             if (heap->DeallocateCached(ptr, &size))
             {
-                AddThreadLabelBytes(t_LabelBytes, int(l), -ptrdiff_t(size));
+                SubtractThreadLabelBytes(t_LabelBytes, int(l), size);
                 return;
             }
             DeallocateAfterInline(ptr, label);
@@ -873,7 +886,7 @@ __attribute__((noinline)) void MemoryManager::DeallocateAfterInline(void* ptr, M
     size_t size;
     if (heap->DeallocateToThreadCache(cache, ptr, &size))
     {
-        AddThreadLabelBytes(t_LabelBytes, int(l), -ptrdiff_t(size));
+        SubtractThreadLabelBytes(t_LabelBytes, int(l), size);
         return;
     }
 #endif
@@ -889,7 +902,7 @@ __attribute__((noinline)) void MemoryManager::DeallocateFindingThreadCache(void*
     size_t size;
     if (heap->DeallocateToOwnThreadCache(ptr, &size))
     {
-        AddThreadLabelBytes(t_LabelBytes, int(l), -ptrdiff_t(size));
+        SubtractThreadLabelBytes(t_LabelBytes, int(l), size);
         return;
     }
 #endif
@@ -948,7 +961,7 @@ __attribute__((noinline)) void MemoryManager::DeallocateProfiled(void* ptr, MemL
             const size_t size = heap->GetPtrSize(ptr);
             if (IMemoryProfiler* profiler = s_MemoryProfiler)
                 profiler->UnregisterHeapBlock(heap->GetProfilerHeader(ptr), size);
-            AddThreadLabelBytes(t_LabelBytes, int(l), -ptrdiff_t(size));
+            SubtractThreadLabelBytes(t_LabelBytes, int(l), size);
             if (!heap->UsesLocking())
             {
                 heap->Deallocate(ptr);

@@ -565,6 +565,38 @@ TEST(DynamicHeapAllocatorThreadCaches, AMissFillsTheThreadsCacheFromTheSamePoolU
     EXPECT_EQ(0u, heap.GetReservedSizeTotal());
 }
 
+// Blocks a miss filled into a thread's cache keep their pool live: a thread
+// that frees more blocks of a class than its cache holds (the rest go back to
+// the pool) leaves the pool standing until its cache is returned, and then
+// the pool goes with every figure at zero.
+TEST(DynamicHeapAllocatorThreadCaches, FilledBlocksKeepTheirPoolUntilTheCacheIsReturned)
+{
+    DynamicHeapAllocator heap(MiB, 0, true, "test");
+    std::thread worker([&] {
+        std::vector<void*> blocks;
+        for (int i = 0; i < 100; ++i)
+        {
+            blocks.push_back(heap.Allocate(100, 16));
+            ASSERT_NE(nullptr, blocks.back());
+        }
+        for (void* p : blocks)
+            heap.Deallocate(p);
+        EXPECT_EQ(0, heap.GetNumberOfAllocations());
+        EXPECT_EQ(0u, heap.GetAllocatedMemorySize());
+        // A fresh block of the class comes from the cache, in the pool still held.
+        void* again = heap.Allocate(100, 16);
+        ASSERT_NE(nullptr, again);
+        std::memset(again, 0x5A, 100);
+        EXPECT_TRUE(heap.CheckIntegrity());
+        heap.Deallocate(again);
+    });
+    worker.join();
+    EXPECT_EQ(0, heap.GetNumberOfAllocations());
+    EXPECT_EQ(0, heap.GetPoolCount());
+    EXPECT_EQ(0u, heap.GetReservedSizeTotal());
+    EXPECT_TRUE(heap.CheckIntegrity());
+}
+
 TEST(DynamicHeapAllocatorThreadCaches, FiguresPoolsAndThreadEnd)
 {
     DynamicHeapAllocator heap(64 * 1024, 0, true, "test");
@@ -776,3 +808,80 @@ TEST_P(UnlockedHeapFigures, ExactWhileTheCacheHoldsBlocks)
     EXPECT_EQ(0, heap.GetCachedBlockCount());
 }
 INSTANTIATE_TEST_SUITE_P(HeapAndCachePaths, UnlockedHeapFigures, testing::Bool());
+
+// The cache's two sides agree for every request size up to past the largest
+// cached class: a block the cache takes on a free (the list its header names)
+// comes back to the next request of the same size and alignment, as given or
+// as the memory manager rounds it, and to no request of another alignment's
+// lists. The sizes the cache takes are a prefix that ends at one padded size
+// for all four alignments; other alignments are never cached.
+TEST(DynamicHeapAllocator, TheCacheServesEveryRequestFromTheListItsFreesUse)
+{
+    DynamicHeapAllocator heap(MiB, 0, false, "test");
+    // Keeps the pool: its last live block would leave the cache.
+    void* resident = heap.Allocate(64, 16);
+    ASSERT_NE(nullptr, resident);
+    // A free makes the cache; the integrity check empties it.
+    heap.Deallocate(heap.Allocate(64, 16));
+    ASSERT_TRUE(heap.CheckIntegrity());
+    const int listed[] = { 4, 8, 16, 32 };
+    struct Case { int align; bool cached; };
+    const Case cases[] = { { 4, true }, { 8, true }, { 16, true }, { 32, true }, { 12, false }, { 64, false } };
+    int lastCached[6];
+    for (int c = 0; c < 6; ++c)
+    {
+        const int align = cases[c].align;
+        lastCached[c] = -1;
+        for (size_t size = 0; size <= 2100; ++size)
+        {
+            void* p = heap.Allocate(size, align);
+            ASSERT_NE(nullptr, p);
+            size_t freed = 0;
+            const bool cached = heap.DeallocateCached(p, &freed);
+            if (cached)
+            {
+                ASSERT_EQ(size, freed);
+                ASSERT_EQ(lastCached[c] + 1, int(size)) << align << " " << size;
+                lastCached[c] = int(size);
+            }
+            for (int other : listed)
+            {
+                if (other == align)
+                    continue;
+                ASSERT_EQ(nullptr, heap.AllocateCached(size, other)) << align << " " << size << " " << other;
+            }
+            // Every alignment the manager rounds to this one finds the block.
+            for (int requested = 0; requested <= 32 && cached; ++requested)
+            {
+                const int rounded = requested <= 4 ? 4 : ((requested - 1) | 3) + 1;
+                void* q = heap.AllocateCachedRounding(size, requested);
+                ASSERT_EQ(rounded == align ? p : nullptr, q) << align << " " << size << " " << requested;
+                if (q != nullptr)
+                {
+                    ASSERT_TRUE(heap.DeallocateCached(q, &freed));
+                }
+            }
+            void* q = heap.AllocateCached(size, align);
+            ASSERT_EQ(cached ? p : nullptr, q) << align << " " << size;
+            ASSERT_EQ(size, heap.GetPtrSize(p));
+            // The heap's own free may cache the block too: each size starts
+            // from an empty cache.
+            heap.Deallocate(p);
+            ASSERT_TRUE(heap.CheckIntegrity());
+            ASSERT_EQ(0, heap.GetCachedBlockCount());
+        }
+    }
+    for (int c = 0; c < 6; ++c)
+    {
+        if (cases[c].cached)
+            continue;
+        EXPECT_EQ(-1, lastCached[c]) << cases[c].align;
+    }
+    EXPECT_GE(lastCached[0], 1800);
+    for (int c = 1; c < 4; ++c)
+        EXPECT_EQ(lastCached[0] + 4, lastCached[c] + cases[c].align) << cases[c].align;
+    EXPECT_LT(lastCached[0], 2100);
+    EXPECT_TRUE(heap.CheckIntegrity());
+    heap.Deallocate(resident);
+    EXPECT_EQ(0, heap.GetNumberOfAllocations());
+}
