@@ -96,10 +96,10 @@ public:
                             // Sixteen literals at a time while they come (see Literals16); on a
                             // byte boundary, which a step of 56 bits keeps, without shifting.
                             if (shift == 0)
-                                Literals16<true>(bytes, byte, end, to, left, x, 0, _mm_setzero_si128());
+                                Literals16<true>(bytes, byte, end, to, left, 0, _mm_setzero_si128());
                             else
                                 below = uint64_t(_mm_cvtsi128_si64(
-                                    Literals16<false>(bytes, byte, end, to, left, x, shift, _mm_cvtsi64_si128(int64_t(below)))));
+                                    Literals16<false>(bytes, byte, end, to, left, shift, _mm_cvtsi64_si128(int64_t(below)))));
                             continue;
                         }
                         else
@@ -276,20 +276,21 @@ private:
     }
 
 #if defined(__SSE2__)
-    // Sixteen literals at a time from x (sixteen literal command bytes at byte) while sixteen
+    // Sixteen literals at a time from the sixteen literal command bytes at byte while sixteen
     // literals come and the row reads all of them, shifted to the bit within the byte (which a
     // step of 56 bits leaves as it was) in the register: each chunk's bits past its seven bytes
     // go below the next. Returns the bits below the next bit in its byte. At bit 0 of a byte
-    // (aligned) no chunk has bits past its seven bytes and none are shifted.
+    // (aligned) no chunk has bits past its seven bytes and none are shifted. The row reads block
+    // k (from 0) while it still misses 106 bits before it, so the blocks it reads end at stop, and
+    // they are taken two at a time.
     template <bool aligned>
     __attribute__((always_inline)) static __m128i Literals16(const uint8_t* bytes, uint64_t& byte, uint64_t end,
-                                                             uint8_t*& to, int64_t& left, __m128i x, uint32_t shift,
+                                                             uint8_t*& to, int64_t& left, uint32_t shift,
                                                              __m128i carry)
     {
         const __m128i up = _mm_cvtsi32_si128(int32_t(shift));
         const __m128i down = _mm_cvtsi32_si128(int32_t(56 - shift));
-        do
-        {
+        auto step = [&](__m128i x, uint8_t* at) {
             const __m128i chunks = Pack16(x);
             __m128i v = chunks;
             if (!aligned)
@@ -298,15 +299,34 @@ private:
                 v = _mm_or_si128(_mm_or_si128(_mm_sll_epi64(chunks, up), _mm_slli_si128(high, 8)), carry);
                 carry = _mm_srli_si128(high, 8);
             }
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 7), _mm_unpackhi_epi64(v, v));
-            to += 14;
-            byte += 16;
-            left -= 112;
-            if (left < 106 || byte + 16 > end)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(at), v);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 7), _mm_unpackhi_epi64(v, v));
+        };
+        const uint64_t first = byte;
+        const uint64_t blocks = uint64_t(left - 106) / 112 + 1;
+        const uint64_t stop = end - byte < 16 * blocks ? end : byte + 16 * blocks;
+        while (byte + 32 <= stop)
+        {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte + 16));
+            if (_mm_movemask_epi8(_mm_or_si128(x, y)) != 0)
                 break;
-            x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
-        } while (_mm_movemask_epi8(x) == 0);
+            step(x, to);
+            step(y, to + 14);
+            to += 28;
+            byte += 32;
+        }
+        if (byte + 16 <= stop)
+        {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
+            if (_mm_movemask_epi8(x) == 0)
+            {
+                step(x, to);
+                to += 14;
+                byte += 16;
+            }
+        }
+        left -= 7 * int64_t(byte - first);
         return carry;
     }
 
