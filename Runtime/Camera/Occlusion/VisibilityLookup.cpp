@@ -101,13 +101,21 @@ public:
                         }
                         else if (runs == 0)
                         {
-                            // Sixteen literals at a time while they come (see Literals16); on a
-                            // byte boundary, which a step of 56 bits keeps, without shifting.
+                            // Sixteen literals at a time while they come (see Literals16), on a
+                            // byte boundary, which a step of 56 bits keeps. Off one, the first
+                            // shift literals (at most 49 bits, which the row reads) in one store
+                            // end on the next: shift + 7 shift bits.
                             if (shift == 0)
-                                Literals16<true>(bytes, byte, end, to, left, 0, _mm_setzero_si128());
+                                Literals16(bytes, byte, end, to, left);
                             else
-                                below = uint64_t(_mm_cvtsi128_si64(
-                                    Literals16<false>(bytes, byte, end, to, left, shift, _mm_cvtsi64_si128(int64_t(below)))));
+                            {
+                                Store8(to, (Pack7(Load8(bytes + byte)) & ((uint64_t(1) << (7 * shift)) - 1)) << shift | below);
+                                to += shift;
+                                byte += shift;
+                                left -= 7 * shift;
+                                shift = 0;
+                                below = 0;
+                            }
                             continue;
                         }
                         else
@@ -284,29 +292,15 @@ private:
     }
 
 #if defined(__SSE2__)
-    // Sixteen literals at a time from the sixteen literal command bytes at byte while sixteen
-    // literals come and the row reads all of them, shifted to the bit within the byte (which a
-    // step of 56 bits leaves as it was) in the register: each chunk's bits past its seven bytes
-    // go below the next. Returns the bits below the next bit in its byte. At bit 0 of a byte
-    // (aligned) no chunk has bits past its seven bytes and none are shifted. The row reads block
-    // k (from 0) while it still misses 106 bits before it, so the blocks it reads end at stop, and
-    // they are taken two at a time.
-    template <bool aligned>
-    __attribute__((always_inline)) static __m128i Literals16(const uint8_t* bytes, uint64_t& byte, uint64_t end,
-                                                             uint8_t*& to, int64_t& left, uint32_t shift,
-                                                             __m128i carry)
+    // Sixteen literals at a time from the sixteen literal command bytes at byte, at bit 0 of a
+    // byte, while sixteen literals come and the row reads all of them: no chunk has bits past its
+    // seven bytes. The row reads block k (from 0) while it still misses 106 bits before it, so
+    // the blocks it reads end at stop, and they are taken two at a time.
+    __attribute__((always_inline)) static void Literals16(const uint8_t* bytes, uint64_t& byte, uint64_t end,
+                                                          uint8_t*& to, int64_t& left)
     {
-        const __m128i up = _mm_cvtsi32_si128(int32_t(shift));
-        const __m128i down = _mm_cvtsi32_si128(int32_t(56 - shift));
-        auto step = [&](__m128i x, uint8_t* at) {
-            const __m128i chunks = Pack16(x);
-            __m128i v = chunks;
-            if (!aligned)
-            {
-                const __m128i high = _mm_srl_epi64(chunks, down);
-                v = _mm_or_si128(_mm_or_si128(_mm_sll_epi64(chunks, up), _mm_slli_si128(high, 8)), carry);
-                carry = _mm_srli_si128(high, 8);
-            }
+        auto step = [](__m128i x, uint8_t* at) {
+            const __m128i v = Pack16(x);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(at), v);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 7), _mm_unpackhi_epi64(v, v));
         };
@@ -335,7 +329,6 @@ private:
             }
         }
         left -= 7 * int64_t(byte - first);
-        return carry;
     }
 
     // The low seven bits of each eight of sixteen bytes packed to a 56-bit chunk: pairs
