@@ -614,10 +614,11 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
             query.ArenaRestore(mark);
             return false;
         }
-        // A base row of few commands for its columns (long runs, as a union of rows that see
-        // stretches of objects has) is read from its commands: once to count its set bits, once
-        // to place the group's bits. Others, of many literals, are decoded to bits and placed a
-        // word at a time.
+        // A base row of few commands for its columns (at most one per 64 columns: long runs, as
+        // a union of rows that see stretches of objects has) is read from its commands, once to
+        // count its set bits and once to place the group's bits; its room above stays taken, so
+        // that an arena without it fails as with the other way. Others, of many literals, are
+        // decoded to bits in that room and placed a word at a time.
         walkBase = uint64_t(baseEnd) * 4 * 64 <= uint64_t(rowWords) * 32;
         if (walkBase)
         {
