@@ -21,6 +21,14 @@ inline uint32_t RoundUp32(uint64_t v) { return uint32_t(((v + 31) >> 5) << 5); }
 // row's last byte and a run's first stores cover 72 bytes from there.
 enum { kRowSlackWords = 18 };
 
+// The low seven bits of every byte packed together: pairs, then fours, then eight.
+inline uint64_t Pack7(uint64_t next)
+{
+    next = (next & 0x007F007F007F007Full) | ((next >> 1) & 0x3F803F803F803F80ull);
+    next = (next & 0x00003FFF00003FFFull) | ((next >> 2) & 0x0FFFC0000FFFC000ull);
+    return (next & 0x000000000FFFFFFFull) | ((next >> 4) & 0x00FFFFFFF0000000ull);
+}
+
 // Command bytes of one group's stream turned into row words. The format's 512-bit ring reads
 // commands until the words asked for are covered and drops what is left at the end of a row, so
 // a row of n words reads exactly the commands that bring its bit count to 32 n: those are read
@@ -93,13 +101,21 @@ public:
                         }
                         else if (runs == 0)
                         {
-                            // Sixteen literals at a time while they come (see Literals16); on a
-                            // byte boundary, which a step of 56 bits keeps, without shifting.
+                            // Sixteen literals at a time while they come (see Literals16), on a
+                            // byte boundary, which a step of 56 bits keeps. Off one, the first
+                            // shift literals (at most 49 bits, which the row reads) in one store
+                            // end on the next: shift + 7 shift bits.
                             if (shift == 0)
-                                Literals16<true>(bytes, byte, end, to, left, x, 0, _mm_setzero_si128());
+                                Literals16(bytes, byte, end, to, left);
                             else
-                                below = uint64_t(_mm_cvtsi128_si64(
-                                    Literals16<false>(bytes, byte, end, to, left, x, shift, _mm_cvtsi64_si128(int64_t(below)))));
+                            {
+                                Store8(to, (Pack7(Load8(bytes + byte)) & ((uint64_t(1) << (7 * shift)) - 1)) << shift | below);
+                                to += shift;
+                                byte += shift;
+                                left -= 7 * shift;
+                                shift = 0;
+                                below = 0;
+                            }
                             continue;
                         }
                         else
@@ -276,38 +292,43 @@ private:
     }
 
 #if defined(__SSE2__)
-    // Sixteen literals at a time from x (sixteen literal command bytes at byte) while sixteen
-    // literals come and the row reads all of them, shifted to the bit within the byte (which a
-    // step of 56 bits leaves as it was) in the register: each chunk's bits past its seven bytes
-    // go below the next. Returns the bits below the next bit in its byte. At bit 0 of a byte
-    // (aligned) no chunk has bits past its seven bytes and none are shifted.
-    template <bool aligned>
-    __attribute__((always_inline)) static __m128i Literals16(const uint8_t* bytes, uint64_t& byte, uint64_t end,
-                                                             uint8_t*& to, int64_t& left, __m128i x, uint32_t shift,
-                                                             __m128i carry)
+    // Sixteen literals at a time from the sixteen literal command bytes at byte, at bit 0 of a
+    // byte, while sixteen literals come and the row reads all of them: no chunk has bits past its
+    // seven bytes. The row reads block k (from 0) while it still misses 106 bits before it, so
+    // the blocks it reads end at stop, and they are taken two at a time.
+    __attribute__((always_inline)) static void Literals16(const uint8_t* bytes, uint64_t& byte, uint64_t end,
+                                                          uint8_t*& to, int64_t& left)
     {
-        const __m128i up = _mm_cvtsi32_si128(int32_t(shift));
-        const __m128i down = _mm_cvtsi32_si128(int32_t(56 - shift));
-        do
+        auto step = [](__m128i x, uint8_t* at) {
+            const __m128i v = Pack16(x);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(at), v);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 7), _mm_unpackhi_epi64(v, v));
+        };
+        const uint64_t first = byte;
+        const uint64_t blocks = uint64_t(left - 106) / 112 + 1;
+        const uint64_t stop = end - byte < 16 * blocks ? end : byte + 16 * blocks;
+        while (byte + 32 <= stop)
         {
-            const __m128i chunks = Pack16(x);
-            __m128i v = chunks;
-            if (!aligned)
-            {
-                const __m128i high = _mm_srl_epi64(chunks, down);
-                v = _mm_or_si128(_mm_or_si128(_mm_sll_epi64(chunks, up), _mm_slli_si128(high, 8)), carry);
-                carry = _mm_srli_si128(high, 8);
-            }
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 7), _mm_unpackhi_epi64(v, v));
-            to += 14;
-            byte += 16;
-            left -= 112;
-            if (left < 106 || byte + 16 > end)
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte + 16));
+            if (_mm_movemask_epi8(_mm_or_si128(x, y)) != 0)
                 break;
-            x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
-        } while (_mm_movemask_epi8(x) == 0);
-        return carry;
+            step(x, to);
+            step(y, to + 14);
+            to += 28;
+            byte += 32;
+        }
+        if (byte + 16 <= stop)
+        {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
+            if (_mm_movemask_epi8(x) == 0)
+            {
+                step(x, to);
+                to += 14;
+                byte += 16;
+            }
+        }
+        left -= 7 * int64_t(byte - first);
     }
 
     // The low seven bits of each eight of sixteen bytes packed to a 56-bit chunk: pairs
@@ -323,14 +344,6 @@ private:
                                                               int32_t(0xF0000000u))));
     }
 #endif
-
-    // The low seven bits of every byte packed together: pairs, then fours, then eight.
-    static uint64_t Pack7(uint64_t next)
-    {
-        next = (next & 0x007F007F007F007Full) | ((next >> 1) & 0x3F803F803F803F80ull);
-        next = (next & 0x00003FFF00003FFFull) | ((next >> 2) & 0x0FFFC0000FFFC000ull);
-        return (next & 0x000000000FFFFFFFull) | ((next >> 4) & 0x00FFFFFFF0000000ull);
-    }
 
     const uint8_t* m_Bytes;
     uint64_t m_Byte, m_End;
@@ -385,6 +398,155 @@ inline uint32_t DepositBits(uint32_t take, uint32_t mask, uint32_t count)
     }
     return out;
 }
+
+// Set bits of v (literal commands packed to at most 56 bits).
+inline uint32_t CountBits64(uint64_t v)
+{
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    return uint32_t((((v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full) * 0x0101010101010101ull) >> 56);
+}
+
+// The base row read from its commands as RowStreamDecoder reads them for a row of rowBits bits
+// (commands are read while bits are missing), without writing its bits: its set bits below
+// limit (the column count) go to sink as stretches of literals, sink.Literals(at, bits) with at
+// most 56 bits, and as runs of set bits, sink.Ones(at, length). False when the stream ends
+// before the row does.
+template <class Sink>
+bool WalkBaseRow(const uint8_t* bytes, uint64_t end, uint32_t unit, uint64_t rowBits, uint64_t limit, Sink& sink)
+{
+    uint64_t byte = 0, at = 0;
+    while (at < rowBits)
+    {
+        if (byte >= end)
+            return false;
+        const uint32_t command = bytes[byte];
+        if ((command & 0x80) != 0)
+        {
+            ++byte;
+            const uint64_t length = (command & 0x3F) * unit;
+            if ((command & 0x40) != 0 && at < limit)
+                sink.Ones(at, length < limit - at ? length : limit - at);
+            at += length;
+            continue;
+        }
+        if (at + 56 <= limit && byte + 8 <= end)
+        {
+            // The literals before the first run command among the next eight bytes (at least
+            // this one), every one read (the row misses bits before each) and below limit.
+            uint64_t next;
+            std::memcpy(&next, bytes + byte, 8);
+            const uint64_t runs = next & 0x8080808080808080ull;
+            const uint32_t literals = runs == 0 ? 8 : uint32_t(__builtin_ctzll(runs)) / 8;
+            const uint64_t packed = Pack7(next) & (~uint64_t(0) >> (64 - 7 * literals));
+            if (packed != 0)
+                sink.Literals(at, packed);
+            at += 7 * literals;
+            byte += literals;
+            continue;
+        }
+        ++byte;
+        if (at < limit)
+        {
+            const uint32_t kept = limit - at < 7 ? command & ((1u << (limit - at)) - 1) : command;
+            if (kept != 0)
+                sink.Literals(at, kept);
+        }
+        at += 7;
+    }
+    return true;
+}
+
+// Adds up the base row's set bits.
+struct BaseBitCount
+{
+    void Literals(uint64_t, uint64_t bits) { total += CountBits64(bits); }
+    void Ones(uint64_t, uint64_t length) { total += length; }
+    uint64_t total = 0;
+};
+
+// Hands the combined bits (compact, the next bit at taken) out to the base row's set bits,
+// lowest first, exclusive-oring them into out. The set bits of a base word are gathered in mask
+// while the walk is in it and placed when it leaves (Finish after the last); words the walk
+// passes in a run of set bits take 32 bits as they are. Every read of compact starts within the
+// base row's bits, so the word after it is at most compact[(bits + 31) / 32], which is cleared.
+struct BasePlacing
+{
+    // The next count (1 ... 32) combined bits.
+    uint32_t Take(uint32_t count)
+    {
+        uint64_t pair;
+        std::memcpy(&pair, compact + (taken >> 5), 8);
+        const uint32_t bits = uint32_t(pair >> (taken & 31)) & uint32_t(~uint64_t(0) >> (64 - count));
+        taken += count;
+        return bits;
+    }
+    // The gathered bits of the word the walk is in placed, and word w (at or after it) begun.
+    void Move(uint64_t w)
+    {
+        if (w == word)
+            return;
+        if (mask != 0)
+        {
+            const uint32_t count = CountBits32(mask);
+            const uint32_t bits = Take(count);
+            if (bits != 0)
+                out[word] ^= DepositBits(bits, mask, count);
+        }
+        word = w;
+        mask = 0;
+    }
+    void Finish() { Move(~uint64_t(0)); }
+    // The set bits of literals at bit at of the row: up to 56 bits, in up to three words (each
+    // holds a set bit below the column count, so it is within the row).
+    void Literals(uint64_t at, uint64_t bits)
+    {
+        const uint64_t w = at >> 5;
+        const uint32_t shift = uint32_t(at & 31);
+        const uint64_t low = bits << shift;
+        Move(w);
+        mask |= uint32_t(low);
+        const uint32_t second = uint32_t(low >> 32);
+        const uint32_t third = shift > 8 ? uint32_t(bits >> (64 - shift)) : 0;
+        if (second != 0)
+        {
+            Move(w + 1);
+            mask = second;
+        }
+        if (third != 0)
+        {
+            Move(w + 2);
+            mask = third;
+        }
+    }
+    // length set bits from bit at.
+    void Ones(uint64_t at, uint64_t length)
+    {
+        while (length != 0)
+        {
+            const uint64_t w = at >> 5;
+            const uint32_t shift = uint32_t(at & 31);
+            Move(w);
+            if (shift == 0 && length >= 32)
+            {
+                // A whole word (nothing gathered in it): its 32 bits as they are.
+                out[w] ^= Take(32);
+                at += 32;
+                length -= 32;
+                continue;
+            }
+            const uint32_t count = length < 32 - shift ? uint32_t(length) : 32 - shift;
+            mask |= uint32_t(~uint64_t(0) >> (64 - count)) << shift;
+            at += count;
+            length -= count;
+        }
+    }
+    const uint32_t* compact;
+    uint32_t* out;
+    uint64_t taken;
+    uint64_t word;
+    uint32_t mask;
+};
 
 // Decodes compressed row row of the tile into out (rowWords words, cleared by the caller).
 // False when the storage is inconsistent with the tile or a stream runs out.
@@ -441,6 +603,7 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
     // group's first row is decoded into it, so it has the decoder's slack words.
     uint32_t compact[(0xFFFF + 31) / 32 + kRowSlackWords];
     uint32_t compactWords = 0;
+    bool walkBase = false;
     bool ok = true;
     if (hasBase)
     {
@@ -451,9 +614,22 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
             query.ArenaRestore(mark);
             return false;
         }
-        RowStreamDecoder reader(streams, 0, baseEnd, runUnit);
-        ok = reader.Row(rowWords, decoded);
-        if (ok && rowWords != 0)
+        // A base row of few commands for its columns (at most one per 64 columns: long runs, as
+        // a union of rows that see stretches of objects has) is read from its commands, once to
+        // count its set bits and once to place the group's bits; its room above stays taken, so
+        // that an arena without it fails as with the other way. Others, of many literals, are
+        // decoded to bits in that room and placed a word at a time.
+        walkBase = uint64_t(baseEnd) * 4 * 64 <= uint64_t(rowWords) * 32;
+        if (walkBase)
+        {
+            BaseBitCount count;
+            ok = WalkBaseRow(reinterpret_cast<const uint8_t*>(streams), uint64_t(baseEnd) * 4, runUnit,
+                             uint64_t(rowWords) * 32, columns, count);
+            baseBits = uint32_t(count.total);
+        }
+        else
+            ok = RowStreamDecoder(streams, 0, baseEnd, runUnit).Row(rowWords, decoded);
+        if (ok && !walkBase && rowWords != 0)
         {
             decoded[rowWords - 1] &= lastMask;
             // The words are copied to base as they are counted.
@@ -526,7 +702,14 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
         if (ok && pending != nullptr)
             combine(pending);
     }
-    if (ok && hasBase && baseBits != 0)
+    if (ok && hasBase && baseBits != 0 && walkBase)
+    {
+        BasePlacing placing{compact, out, 0, 0, 0};
+        WalkBaseRow(reinterpret_cast<const uint8_t*>(streams), uint64_t(checkpoint(0)) * 4, runUnit,
+                    uint64_t(rowWords) * 32, columns, placing);
+        placing.Finish();
+    }
+    else if (ok && hasBase && baseBits != 0)
     {
         // The combined bits go out a base word at a time, as many as its set bits, each word's
         // taken from the bit where the words before it end (not through a window carried from

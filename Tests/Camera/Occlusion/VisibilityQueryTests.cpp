@@ -438,14 +438,32 @@ OcclusionDataDesc WideRows(const std::vector<uint32_t>& rowWords, uint32_t colum
 TEST(VisibilityRows, WideCompressedRowsDecodeToTheirPlainWordsAtEveryRowOfAGroup)
 {
     // Rows of many words: literals and runs across ring and word boundaries, base rows whose
-    // words hold from none to all 32 columns, and a last word cut short.
+    // words hold from none to all 32 columns, and a last word cut short. Kind 3 is stretches of
+    // visible objects, each row clearing a few short spans inside them, so that the base row is
+    // a few long runs and short literal edges, its commands far fewer than its words, and one
+    // patch of 200 speckled columns, stretches of literals at any bit of a word.
     std::mt19937 random(17);
-    for (uint32_t columns : {33u, 250u, 1000u})
-        for (int kind = 0; kind < 3; ++kind)
+    for (uint32_t columns : {33u, 250u, 1000u, 6001u})
+        for (int kind = 0; kind < 4; ++kind)
         {
             const uint32_t words = (columns + 31) / 32;
             std::vector<uint32_t> rowWords(size_t(40) * words, 0);
-            for (uint32_t r = 0; r < 40; ++r)
+            std::vector<uint8_t> stretches(columns, 0);
+            for (uint32_t c = uint32_t(random() % 200); c < columns; c += 40 + uint32_t(random() % 300))
+                for (uint32_t end = c + 100 + uint32_t(random() % 500); c < end && c < columns; ++c)
+                    stretches[c] = 1;
+            for (uint32_t c = uint32_t(random() % columns), n = 200; n != 0 && c < columns; ++c, --n)
+                stretches[c] = uint8_t(random() & 1);
+            for (uint32_t r = 0; kind == 3 && r < 40; ++r)
+            {
+                std::vector<uint8_t> bits = stretches;
+                for (int span = 0; span < 3; ++span)
+                    for (uint32_t c = uint32_t(random() % columns), n = 1 + uint32_t(random() % 20); n != 0 && c < columns; ++c, --n)
+                        bits[c] = 0;
+                for (uint32_t c = 0; c < columns; ++c)
+                    rowWords[size_t(r) * words + c / 32] |= uint32_t(bits[c]) << (c % 32);
+            }
+            for (uint32_t r = 0; kind != 3 && r < 40; ++r)
                 for (uint32_t w = 0; w < words; ++w)
                 {
                     uint32_t v = kind == 0 ? uint32_t(random()) : kind == 1 ? uint32_t(random() & random() & random()) : 0u;
