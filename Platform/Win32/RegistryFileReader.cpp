@@ -112,3 +112,53 @@ RegistryFileReader::Result RegistryFileReader::ReadUnlessSame(int fd, off_t size
     text->Fill(done);
     return kDifferent;
 }
+
+bool RegistryFileReader::ReadOver(int fd, off_t size, RegistryFile& text, RegistryFile& before, size_t* from, size_t* same)
+{
+    const size_t oldSize = text.size();
+    const size_t limit = size_t(size) + 1;
+    char* const bytes = text.Reopen(limit);
+    if (bytes == nullptr)
+        return false;
+    // While the file is the text, its pieces only pass through the piece buffer: the text is
+    // neither written nor copied.
+    char* const piece = m_Piece;
+    size_t done = 0, n = 0, common = 0; // common: how many of the piece's n bytes are the text's
+    while (done < limit)
+    {
+        const ssize_t got = pread(fd, piece, limit - done < m_PieceSize ? limit - done : m_PieceSize, off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        n = size_t(got);
+        common = 0;
+        if (n == 0)
+            break;
+        if (done + n > size_t(size))
+            return false;
+        common = CommonStart(piece, bytes + done, done >= oldSize ? 0 : std::min(n, oldSize - done));
+        if (common != n)
+            break;
+        done += n;
+    }
+    // The first byte that differs (or the file's end), the start of its line, and the old
+    // text from there on, kept before the new bytes go over it.
+    *same = done + common;
+    const void* newline = *same != 0 ? memrchr(bytes, '\n', *same) : nullptr;
+    *from = newline != nullptr ? size_t(static_cast<const char*>(newline) - bytes) + 1 : 0;
+    const size_t kept = oldSize - *from;
+    char* const keep = before.Prepare(kept);
+    if (kept != 0)
+        std::memcpy(keep, bytes + *from, kept);
+    before.Fill(kept);
+    if (n != 0)
+    {
+        std::memcpy(bytes + done + common, piece + common, n - common);
+        done += n;
+        if (!ReadRest(fd, size, bytes, done, nullptr, same, false))
+            return false;
+    }
+    text.Fill(done);
+    return true;
+}
