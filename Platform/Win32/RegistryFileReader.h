@@ -44,6 +44,11 @@ private:
     // counts them so far.
     bool ReadRest(int fd, off_t size, char* bytes, size_t& done, const RegistryFile* before, size_t* same, bool matching) const;
 
+    // Reads pieces from offset done on into the piece buffer while each is before's bytes
+    // there (done counts them); n is the last piece's size (0 at the file's end) and common how
+    // many of its bytes are before's. False on a read error or past size.
+    bool ReadWhileSame(int fd, off_t size, const char* before, size_t beforeSize, size_t& done, size_t& n, size_t& common);
+
     size_t m_PieceSize;
     std::unique_ptr<char[]> m_Storage;
     char* m_Piece; // in m_Storage, on a cache line: the kernel copies into it faster
