@@ -241,7 +241,8 @@ LONG Load(int root, StoreSnapshot& store)
     // of the file's start is as before.
     const bool inPlace = cached.store != nullptr && cached.store.use_count() == 1 && cached.parsedFile != nullptr;
     std::shared_ptr<RegistryFile> text;
-    size_t same = 0;
+    std::shared_ptr<RegistryFile> before; // read over the store's own text: the old text's end
+    size_t same = 0, from = 0;
     if (cached.Describes(path, info))
     {
         // Settled: the time stamps tell. Changed lately: the watch tells when nothing was
@@ -272,9 +273,21 @@ LONG Load(int root, StoreSnapshot& store)
     }
     else
     {
-        text = cached.FileToRead();
         Watch().Begin(root, fd, info.st_dev, info.st_ino);
-        const bool read = Reader().Read(fd, info.st_size, *text, inPlace ? cached.parsedFile.get() : nullptr, &same);
+        bool read = false;
+        if (inPlace && cached.store->ViewsAlone(cached.parsedFile) && cached.parsedFile->HasRoom(size_t(info.st_size) + 1))
+        {
+            // Nothing but the store views its text: the file is read over it, so the bytes
+            // that did not change are compared but never written, and the old text's end
+            // (from the first change on) is kept apart for Reparse.
+            before = cached.FileToRead();
+            read = Reader().ReadOver(fd, info.st_size, *cached.parsedFile, *before, &from, &same);
+        }
+        else
+        {
+            text = cached.FileToRead();
+            read = Reader().Read(fd, info.st_size, *text, inPlace ? cached.parsedFile.get() : nullptr, &same);
+        }
         close(fd);
         if (!read)
         {
@@ -286,17 +299,28 @@ LONG Load(int root, StoreSnapshot& store)
     // A store no one else holds is brought up to date in place when only some values changed
     // (the old file then serves the next read); else the new text is parsed whole.
     bool reparsed = false;
-    if (cached.store != nullptr && cached.store.use_count() == 1 && cached.parsedFile != nullptr)
+    if (before != nullptr)
+    {
+        reparsed = cached.store->ReparseInPlace(cached.parsedFile, *before, from, same);
+        text = cached.parsedFile;
+    }
+    else if (cached.store != nullptr && cached.store.use_count() == 1 && cached.parsedFile != nullptr)
     {
         std::atomic_thread_fence(std::memory_order_acquire); // after whatever its last holders did
         reparsed = cached.store->Reparse(cached.parsedFile, text, same);
     }
     if (reparsed)
     {
-        cached.spare = std::move(cached.parsedFile);
+        cached.spare = before != nullptr ? std::move(before) : std::move(cached.parsedFile);
         cached.Remember(path, info, std::shared_ptr<RegistryStore>(cached.store), text, RegistryText());
         store = cached.store;
         return LONG(ERROR_SUCCESS);
+    }
+    if (before != nullptr)
+    {
+        // The text read over is the file's now: parsed whole once the store lets it go.
+        cached.parsedFile.reset();
+        cached.spare = std::move(before);
     }
     cached.Forget();
     std::shared_ptr<RegistryStore> parsed = std::make_shared<RegistryStore>();

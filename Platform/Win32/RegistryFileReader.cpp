@@ -55,6 +55,31 @@ bool RegistryFileReader::ReadRest(int fd, off_t size, char* bytes, size_t& done,
     return done <= size_t(size); // else grown while being read: a writer that does not use the lock
 }
 
+bool RegistryFileReader::ReadWhileSame(int fd, off_t size, const char* before, size_t beforeSize, size_t& done, size_t& n,
+                                       size_t& common)
+{
+    const size_t limit = size_t(size) + 1;
+    while (done < limit)
+    {
+        const ssize_t got = pread(fd, m_Piece, limit - done < m_PieceSize ? limit - done : m_PieceSize, off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        n = size_t(got);
+        common = 0;
+        if (n == 0)
+            return true;
+        if (done + n > size_t(size))
+            return false;
+        common = CommonStart(m_Piece, before + done, done >= beforeSize ? 0 : std::min(n, beforeSize - done));
+        if (common != n)
+            return true;
+        done += n;
+    }
+    return true;
+}
+
 bool RegistryFileReader::Read(int fd, off_t size, RegistryFile& text, const RegistryFile* before, size_t* same) const
 {
     char* const bytes = text.Prepare(size_t(size) + 1);
@@ -75,24 +100,8 @@ RegistryFileReader::Result RegistryFileReader::ReadUnlessSame(int fd, off_t size
     char* const piece = m_Piece;
     const size_t limit = size_t(size) + 1;
     size_t done = 0, n = 0, common = 0; // common: how many of the piece's n bytes are before's
-    while (done < limit)
-    {
-        const ssize_t got = pread(fd, piece, limit - done < m_PieceSize ? limit - done : m_PieceSize, off_t(done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return kFailed;
-        n = size_t(got);
-        common = 0;
-        if (n == 0)
-            break;
-        if (done + n > size_t(size))
-            return kFailed;
-        common = CommonStart(piece, before.data() + done, done >= before.size() ? 0 : std::min(n, before.size() - done));
-        if (common != n)
-            break;
-        done += n;
-    }
+    if (!ReadWhileSame(fd, size, before.data(), before.size(), done, n, common))
+        return kFailed;
     if (n == 0 && done == before.size())
         return kSame;
     // The file's text is before's up to done, then the piece (n bytes, none at the end of a
@@ -111,4 +120,38 @@ RegistryFileReader::Result RegistryFileReader::ReadUnlessSame(int fd, off_t size
     }
     text->Fill(done);
     return kDifferent;
+}
+
+bool RegistryFileReader::ReadOver(int fd, off_t size, RegistryFile& text, RegistryFile& before, size_t* from, size_t* same)
+{
+    const size_t oldSize = text.size();
+    const size_t limit = size_t(size) + 1;
+    char* const bytes = text.Reopen(limit);
+    if (bytes == nullptr)
+        return false;
+    // While the file is the text, its pieces only pass through the piece buffer: the text is
+    // neither written nor copied.
+    char* const piece = m_Piece;
+    size_t done = 0, n = 0, common = 0; // common: how many of the piece's n bytes are the text's
+    if (!ReadWhileSame(fd, size, bytes, oldSize, done, n, common))
+        return false;
+    // The first byte that differs (or the file's end), the start of its line, and the old
+    // text from there on, kept before the new bytes go over it.
+    *same = done + common;
+    const void* newline = *same != 0 ? memrchr(bytes, '\n', *same) : nullptr;
+    *from = newline != nullptr ? size_t(static_cast<const char*>(newline) - bytes) + 1 : 0;
+    const size_t kept = oldSize - *from;
+    char* const keep = before.Prepare(kept);
+    if (kept != 0)
+        std::memcpy(keep, bytes + *from, kept);
+    before.Fill(kept);
+    if (n != 0)
+    {
+        std::memcpy(bytes + done + common, piece + common, n - common);
+        done += n;
+        if (!ReadRest(fd, size, bytes, done, nullptr, same, false))
+            return false;
+    }
+    text.Fill(done);
+    return true;
 }

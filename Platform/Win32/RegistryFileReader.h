@@ -30,10 +30,24 @@ public:
                           const std::function<std::shared_ptr<RegistryFile>()>& fileToRead,
                           std::shared_ptr<RegistryFile>& text, size_t* same);
 
+    // Reads the open file over text's own bytes, which hold an earlier read of it (what
+    // parsing it made is kept), when text has room for size bytes: pieces are read into the
+    // reader's buffer and compared with the text, which is written only from the first
+    // difference on. Before that, the old text from the start of the line of the first
+    // difference to its end is copied into before (from is where it started); same is how
+    // many bytes at the start are as they were. False where Read would fail (the text is then
+    // neither the old one nor the file's). One reader serves one caller at a time.
+    bool ReadOver(int fd, off_t size, RegistryFile& text, RegistryFile& before, size_t* from, size_t* same);
+
 private:
     // Reads from offset done (the bytes before it in place) on; same and matching as Read
     // counts them so far.
     bool ReadRest(int fd, off_t size, char* bytes, size_t& done, const RegistryFile* before, size_t* same, bool matching) const;
+
+    // Reads pieces from offset done on into the piece buffer while each is before's bytes
+    // there (done counts them); n is the last piece's size (0 at the file's end) and common how
+    // many of its bytes are before's. False on a read error or past size.
+    bool ReadWhileSame(int fd, off_t size, const char* before, size_t beforeSize, size_t& done, size_t& n, size_t& common);
 
     size_t m_PieceSize;
     std::unique_ptr<char[]> m_Storage;

@@ -276,6 +276,14 @@ char* RegistryFile::Prepare(size_t capacity)
     return m_Bytes.data();
 }
 
+char* RegistryFile::Reopen(size_t capacity)
+{
+    if (!HasRoom(capacity))
+        return nullptr;
+    m_Bytes.resize_uninitialized(capacity + kPadding); // within the capacity: the bytes stay
+    return m_Bytes.data();
+}
+
 void RegistryFile::Fill(size_t size)
 {
     m_Size = size;
@@ -775,33 +783,70 @@ bool RegistryStore::Parse(const std::shared_ptr<RegistryFile>& parsed)
     return true;
 }
 
+bool RegistryStore::ViewsAlone(const std::shared_ptr<RegistryFile>& file) const
+{
+    if (m_Keys.empty() || file == nullptr || size_t(file.use_count()) != 1 + m_Keys.size())
+        return false;
+    std::atomic_thread_fence(std::memory_order_acquire); // after whatever those who let it go did
+    for (const RegistryKeyData& key : m_Keys)
+        if (!key.m_Viewed || key.m_File != file)
+            return false;
+    return true;
+}
+
 bool RegistryStore::Reparse(const std::shared_ptr<RegistryFile>& parsed, const std::shared_ptr<RegistryFile>& freshFile,
                             size_t sameStart)
 {
     // Only a store as parsed from this file, and when nothing else views the file (the caller
     // holds it once, each key once).
+    if (parsed == freshFile || !ViewsAlone(parsed))
+        return false;
     RegistryFile& file = *parsed;
     RegistryFile& fresh = *freshFile;
-    if (m_Keys.empty() || parsed == freshFile || size_t(parsed.use_count()) != 1 + m_Keys.size())
+    if (!ReparseValues(file, file.data(), 0, file.size(), fresh.data(), fresh.size(), sameStart))
         return false;
-    std::atomic_thread_fence(std::memory_order_acquire); // after whatever those who let it go did
-    for (const RegistryKeyData& key : m_Keys)
-        if (!key.m_Viewed || key.m_File != parsed)
-            return false;
-    const char* const oldText = file.data();
-    const char* const newText = fresh.data();
-    const size_t oldSize = file.size(), newSize = fresh.size();
+    // The records go with the new text; the old file keeps the old text (and empty arrays).
+    fresh.m_Values.swap(file.m_Values);
+    fresh.m_Slots.swap(file.m_Slots);
+    fresh.m_Names.swap(file.m_Names);
+    fresh.m_NamesUnused = file.m_NamesUnused;
+    file.m_Values.clear();
+    file.m_Slots.clear();
+    file.m_Names.clear();
+    file.m_NamesUnused = 0;
+    const RegistryText viewed = freshFile;
+    for (RegistryKeyData& key : m_Keys)
+        key.m_File = viewed;
+    return true;
+}
+
+bool RegistryStore::ReparseInPlace(const std::shared_ptr<RegistryFile>& parsed, const RegistryFile& before, size_t from,
+                                   size_t sameStart)
+{
+    if (sameStart < from || !ViewsAlone(parsed))
+        return false;
+    RegistryFile& file = *parsed;
+    return ReparseValues(file, before.data(), from, from + before.size(), file.data(), file.size(), sameStart);
+}
+
+bool RegistryStore::ReparseValues(RegistryFile& file, const char* oldTail, size_t oldFrom, size_t oldSize,
+                                  const char* newText, size_t newSize, size_t sameStart)
+{
+    // The old text is read only from oldFrom on: old(at) is its byte at offset at.
+    const auto old = [oldTail, oldFrom](size_t at) { return oldTail + (at - oldFrom); };
     const size_t shorter = oldSize < newSize ? oldSize : newSize;
     const size_t known = sameStart < shorter ? sameStart : shorter;
-    const size_t prefix = known + CommonPrefix(oldText + known, newText + known, shorter - known);
-    const size_t suffix = CommonSuffix(oldText + oldSize, newText + newSize, shorter - prefix);
+    if (known < oldFrom)
+        return false;
+    const size_t prefix = known + CommonPrefix(old(known), newText + known, shorter - known);
+    const size_t suffix = CommonSuffix(old(oldSize), newText + newSize, shorter - prefix);
     // The changed bytes widened to whole lines: from the start of the line of the first to the
     // end of the line of the last (found in the common end, which holds the same lines).
     size_t start = prefix;
     while (start > 0 && newText[start - 1] != '\n')
         --start;
-    if (start == 0)
-        return false; // the header line
+    if (start == 0 || start < oldFrom)
+        return false; // the header line, or before the old text at hand
     const char* lineEnd = static_cast<const char*>(std::memchr(newText + newSize - suffix, '\n', suffix));
     const size_t newEnd = lineEnd != nullptr ? size_t(lineEnd - newText) + 1 : newSize;
     const size_t oldEnd = newEnd - newSize + oldSize;
@@ -811,7 +856,7 @@ bool RegistryStore::Reparse(const std::shared_ptr<RegistryFile>& parsed, const s
     const size_t first = size_t(std::lower_bound(values.begin(), values.end(), start, bytesAt) - values.begin());
     const size_t last = size_t(std::lower_bound(values.begin() + long(first), values.end(), oldEnd, bytesAt) - values.begin());
     size_t lines = 0;
-    for (const char* at = oldText + start; (at = static_cast<const char*>(std::memchr(at, '\n', size_t(oldText + oldEnd - at)))) != nullptr; ++at)
+    for (const char* at = old(start); (at = static_cast<const char*>(std::memchr(at, '\n', size_t(old(oldEnd) - at)))) != nullptr; ++at)
         ++lines;
     if (lines != last - first || (first == last && (newEnd != start || oldEnd != start)))
         return false;
@@ -832,12 +877,17 @@ bool RegistryStore::Reparse(const std::shared_ptr<RegistryFile>& parsed, const s
     {
         RegistryValue value;
         at = at < newStop ? ParseValueLine(newBegin, newStop, at, value, name, names) : nullptr;
-        const RegistryValue& old = values[i];
-        if (at == nullptr || value.tag != old.tag || value.nameSize != old.nameSize)
+        const RegistryValue& was = values[i];
+        if (at == nullptr || value.tag != was.tag || value.nameSize != was.nameSize)
             return false;
+        // The old name: in the old text on its line (past start), or among the unescaped names.
+        const bool inNames = (was.nameAt & RegistryValue::kInNames) != 0;
+        if (!inNames && Offset(was.nameAt) < start)
+            return false;
+        const char* const wasName = inNames ? file.m_Names.data() + Offset(was.nameAt) : old(size_t(Offset(was.nameAt)));
         const char* const newName = (value.nameAt & RegistryValue::kInNames) != 0 ? names.data() + Offset(value.nameAt)
                                                                                   : newText + Offset(value.nameAt);
-        if (!SameName(owner.NameData(old), newName, value.nameSize))
+        if (!SameName(wasName, newName, value.nameSize))
             return false;
         changed.push_back(value);
     }
@@ -861,25 +911,16 @@ bool RegistryStore::Reparse(const std::shared_ptr<RegistryFile>& parsed, const s
         if ((value.nameAt & RegistryValue::kInNames) != 0)
             value.nameAt = RegistryValue::kInNames | (Offset(value.nameAt) + file.m_Names.size());
     }
-    for (size_t i = last; i < values.size(); ++i)
-    {
-        RegistryValue& value = values[i];
-        value.bytesAt = RegistryValue::kInText | ((Offset(value.bytesAt) + moved) & ~RegistryValue::kPlaces);
-        if ((value.nameAt & RegistryValue::kInText) != 0)
-            value.nameAt = RegistryValue::kInText | ((Offset(value.nameAt) + moved) & ~RegistryValue::kPlaces);
-    }
+    if (moved != 0)
+        for (size_t i = last; i < values.size(); ++i)
+        {
+            RegistryValue& value = values[i];
+            value.bytesAt = RegistryValue::kInText | ((Offset(value.bytesAt) + moved) & ~RegistryValue::kPlaces);
+            if ((value.nameAt & RegistryValue::kInText) != 0)
+                value.nameAt = RegistryValue::kInText | ((Offset(value.nameAt) + moved) & ~RegistryValue::kPlaces);
+        }
     file.m_Names += names;
-    // The records go with the new text; the old file keeps the old text (and empty arrays).
-    fresh.m_Values.swap(file.m_Values);
-    fresh.m_Slots.swap(file.m_Slots);
-    fresh.m_Names.swap(file.m_Names);
-    fresh.m_NamesUnused = unused;
-    file.m_Values.clear();
-    file.m_Slots.clear();
-    file.m_Names.clear();
-    const RegistryText viewed = freshFile;
-    for (RegistryKeyData& key : m_Keys)
-        key.m_File = viewed;
+    file.m_NamesUnused = unused;
     return true;
 }
 

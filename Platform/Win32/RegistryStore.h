@@ -48,9 +48,10 @@ struct RegistryValueRange
     bool empty() const { return count == 0; }
 };
 
-// A store file as read and what parsing it made: its text, never changed once read, and every
-// parsed key's records and index. The parsed store views it, and the cache compares a later
-// read of the file against its text. Once nothing views it any more, the next parse of the
+// A store file as read and what parsing it made: its text, and every parsed key's records and
+// index. The parsed store views it, and the cache compares a later read of the file against its
+// text. The text changes only while its store is all that views it (read over in place with the
+// file's new text, the store then brought up to date or parsed anew). Once nothing views it any more, the next parse of the
 // same root reuses its memory. The text's storage reaches kPadding bytes past its end, so that
 // parsing may load whole blocks near the end, and starts on a cache line: the kernel copies a
 // file read into it at about twice the speed it copies into storage off a line's start.
@@ -69,6 +70,11 @@ public:
     // padding); Fill then says how many (at most capacity) were put.
     char* Prepare(size_t capacity);
     void Fill(size_t size);
+    // For reading the file again over this text, keeping its bytes and what parsing it made:
+    // whether the storage holds capacity bytes (and the padding) as it is, and that storage
+    // (only when it does); Fill then says how many bytes the text now holds.
+    bool HasRoom(size_t capacity) const { return m_Bytes.capacity() >= capacity + kPadding; }
+    char* Reopen(size_t capacity);
 
 private:
     friend class RegistryStore;
@@ -171,6 +177,15 @@ public:
     // to start both texts alike (0 when none is known), which are not compared again.
     bool Reparse(const std::shared_ptr<RegistryFile>& file, const std::shared_ptr<RegistryFile>& fresh,
                  size_t sameStart = 0);
+    // The same for a store parsed from file whose text has since been read over in place with
+    // the new text (by a RegistryFileReader's ReadOver): before holds the old text from offset
+    // from to its end, and sameStart (at least from) bytes start both texts alike. True when
+    // the store was brought up to date (it still views file); else a full Parse is needed.
+    bool ReparseInPlace(const std::shared_ptr<RegistryFile>& file, const RegistryFile& before, size_t from,
+                        size_t sameStart);
+    // Whether the store was parsed from file (or brought up to date with it) and its keys are
+    // all that view it besides the caller's one hold: its text may then be read over in place.
+    bool ViewsAlone(const std::shared_ptr<RegistryFile>& file) const;
     EngineString Serialize() const;
 
     // The key with exactly this path (case-insensitive); null when not stored.
@@ -191,6 +206,11 @@ private:
     void Clear();
     void Index(size_t keyIndex);
     bool EndKey(RegistryFile& file, size_t keyIndex);
+    // Reparse's work on file's values, whose old text from oldFrom on lies at oldTail and whose
+    // new text is newText; sameStart is at least oldFrom. On success the values (and the
+    // unescaped names) are those of the new text; else nothing changed.
+    bool ReparseValues(RegistryFile& file, const char* oldTail, size_t oldFrom, size_t oldSize, const char* newText,
+                       size_t newSize, size_t sameStart);
 
     std::vector<RegistryKeyData> m_Keys;
     RegistryNameIndex m_KeyIndex;  // key path -> index in m_Keys

@@ -1,12 +1,16 @@
 // The store file reader: a file that holds the text read before is told the same without a
 // copy; any other file is read whole, once, with the count of bytes it starts with alike, at
 // every place of the first difference against the read pieces; a file that grew past its size
-// or cannot be read fails; a file that shrank after its size was taken is read to its end.
+// or cannot be read fails; a file that shrank after its size was taken is read to its end. A
+// file read over the text before in place keeps the old text's end from its first changed line.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 #include "Platform/Win32/RegistryFileReader.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
 
@@ -105,6 +109,69 @@ TEST_F(RegistryFileReaderTest, AFileIsTheTextBeforeOrIsReadWholeWithItsCommonSta
             close(fd);
         }
     }
+}
+
+TEST_F(RegistryFileReaderTest, AFileReadOverTheTextBeforeKeepsTheOldEndFromTheChangedLine)
+{
+    // The text before is read over in place: it ends as the file, and before keeps the old
+    // text from the start of the line of the first difference on. Lines of 5 bytes against
+    // pieces of 7 put the difference on every place of a line and of a piece.
+    std::string lines;
+    for (int i = 0; i < 20; ++i)
+        lines += "ab" + std::to_string(10 + i) + "\n";
+    std::vector<ReadCase> cases(std::begin(kReadCases), std::end(kReadCases));
+    for (const size_t at : {size_t(0), size_t(3), size_t(4), size_t(5), size_t(6), size_t(7), size_t(52), size_t(99)})
+    {
+        std::string changed = lines;
+        changed[at] = '#';
+        cases.push_back({"a line changed", lines, changed});
+    }
+    cases.push_back({"a line dropped", lines, lines.substr(0, 30) + lines.substr(35)});
+    cases.push_back({"a line added", lines, lines.substr(0, 30) + "new\n" + lines.substr(30)});
+    cases.push_back({"the last line cut", lines, lines.substr(0, lines.size() - 2)});
+    for (const size_t pieceSize : {size_t(7), RegistryFileReader::kPieceSize})
+        for (const ReadCase& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(CommonPrefix(c.before, c.file)) + ", pieces of " +
+                         std::to_string(pieceSize));
+            RegistryFileReader reader(pieceSize);
+            RegistryFile text;
+            std::copy(c.before.begin(), c.before.end(), text.Prepare(200));
+            text.Fill(c.before.size());
+            ASSERT_TRUE(text.HasRoom(c.file.size() + 1));
+            const int fd = Open(c.file);
+            ASSERT_NE(-1, fd);
+            RegistryFile before("stale");
+            size_t from = 12345, same = 12345;
+            ASSERT_TRUE(reader.ReadOver(fd, off_t(c.file.size()), text, before, &from, &same));
+            close(fd);
+            EXPECT_EQ(c.file, std::string(text.data(), text.size()));
+            EXPECT_EQ(CommonPrefix(c.before, c.file), same);
+            const size_t newline = same == 0 ? std::string::npos : c.file.rfind('\n', same - 1);
+            EXPECT_EQ(newline == std::string::npos ? 0 : newline + 1, from);
+            EXPECT_EQ(c.before.substr(std::min(from, c.before.size())), std::string(before.data(), before.size()));
+        }
+    // A file grown past its size while read over fails; so does one that cannot be read.
+    RegistryFileReader reader(7);
+    for (const std::string& grown : {lines + "more", lines.substr(0, 3) + "#" + lines.substr(4) + "x"})
+    {
+        RegistryFile text;
+        std::copy(lines.begin(), lines.end(), text.Prepare(200));
+        text.Fill(lines.size());
+        const int fd = Open(grown);
+        ASSERT_NE(-1, fd);
+        RegistryFile before;
+        size_t from = 0, same = 0;
+        EXPECT_FALSE(reader.ReadOver(fd, off_t(lines.size()), text, before, &from, &same));
+        close(fd);
+    }
+    RegistryFile text(lines.c_str());
+    const int fd = open(m_Folder.Sub("store.reg").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_NE(-1, fd);
+    RegistryFile before;
+    size_t from = 0, same = 0;
+    EXPECT_FALSE(reader.ReadOver(fd, off_t(lines.size()), text, before, &from, &same));
+    close(fd);
 }
 
 TEST_F(RegistryFileReaderTest, AFileShorterThanItsSizeIsReadToItsEnd)

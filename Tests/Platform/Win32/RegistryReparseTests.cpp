@@ -3,6 +3,7 @@
 // does not, the store is as it was. Texts are stores and their edits made at random (a fixed
 // seed), damaged ones among them.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
@@ -155,6 +156,30 @@ std::shared_ptr<RegistryFile> FileOf(const std::string& text)
     return std::make_shared<RegistryFile>(EngineString(text.data(), text.size()));
 }
 
+// The file text read over in place, as a RegistryFileReader's ReadOver leaves it: the new text
+// in file's own storage, the old text's end from the start of the first changed line in before.
+void ReadOver(RegistryFile& file, const std::string& oldText, const std::string& newText, size_t same,
+              RegistryFile& before, size_t* from)
+{
+    const size_t newline = same == 0 ? std::string::npos : oldText.rfind('\n', same - 1);
+    *from = newline == std::string::npos ? 0 : newline + 1;
+    const std::string kept = oldText.substr(*from);
+    std::copy(kept.begin(), kept.end(), before.Prepare(kept.size()));
+    before.Fill(kept.size());
+    ASSERT_TRUE(file.HasRoom(newText.size()));
+    std::copy(newText.begin(), newText.end(), file.Reopen(newText.size()));
+    file.Fill(newText.size());
+}
+
+// A file of the text with room for more.
+std::shared_ptr<RegistryFile> RoomyFileOf(const std::string& text)
+{
+    std::shared_ptr<RegistryFile> file = std::make_shared<RegistryFile>();
+    std::copy(text.begin(), text.end(), file->Prepare(4 * text.size() + 4096));
+    file->Fill(text.size());
+    return file;
+}
+
 std::string Serialized(const RegistryStore& store) { return std::string(store.Serialize().c_str()); }
 
 // Every value the full parse holds reads the same from the store.
@@ -199,7 +224,23 @@ TEST(RegistryReparseTest, TakesOnlyWhatAFullParseMakesAndLeavesTheRestAlone)
         while (same < oldText.size() && same < newText.size() && oldText[same] == newText[same])
             ++same;
         std::shared_ptr<RegistryFile> fresh = FileOf(newText);
-        if (store.Reparse(file, fresh, random() % 2 ? same : random() % (same + 1)))
+        // The same change read over the text in place, known alike from the changed line on.
+        std::shared_ptr<RegistryFile> overFile = RoomyFileOf(oldText);
+        RegistryStore over;
+        ASSERT_TRUE(over.Parse(overFile)) << what;
+        ASSERT_TRUE(over.ViewsAlone(overFile)) << what;
+        RegistryFile overBefore;
+        size_t from = 0;
+        ReadOver(*overFile, oldText, newText, same, overBefore, &from);
+        const bool overTaken = over.ReparseInPlace(overFile, overBefore, from, from + random() % (same - from + 1));
+        if (overTaken)
+        {
+            EXPECT_EQ(Serialized(parsed), Serialized(over)) << what;
+            ExpectSameValues(parsed, over, what);
+        }
+        const bool reparsed = store.Reparse(file, fresh, random() % 2 ? same : random() % (same + 1));
+        EXPECT_EQ(reparsed, overTaken) << what;
+        if (reparsed)
         {
             ++taken;
             ASSERT_TRUE(parses) << what;
@@ -231,7 +272,12 @@ TEST(RegistryReparseTest, ChangesAgainAndAgainKeepEveryValue)
     std::shared_ptr<RegistryFile> file = FileOf(lines.Text());
     RegistryStore store;
     ASSERT_TRUE(store.Parse(file));
-    int reparsed = 0;
+    // The same changes read over one file's text in place.
+    std::string overText = lines.Text();
+    std::shared_ptr<RegistryFile> overFile = RoomyFileOf(overText);
+    RegistryStore over;
+    ASSERT_TRUE(over.Parse(overFile));
+    int reparsed = 0, reparsedOver = 0;
     for (int round = 0; round < 2000; ++round)
     {
         const size_t at = 1 + random() % (lines.lines.size() - 1);
@@ -252,12 +298,30 @@ TEST(RegistryReparseTest, ChangesAgainAndAgainKeepEveryValue)
             ASSERT_TRUE(store.Parse(fresh));
             file = fresh;
         }
+        size_t same = 0;
+        while (same < overText.size() && same < text.size() && overText[same] == text[same])
+            ++same;
+        RegistryFile overBefore;
+        size_t from = 0;
+        ASSERT_TRUE(over.ViewsAlone(overFile));
+        ReadOver(*overFile, overText, text, same, overBefore, &from);
+        if (over.ReparseInPlace(overFile, overBefore, from, same))
+            ++reparsedOver;
+        else
+        {
+            over = RegistryStore();
+            ASSERT_TRUE(over.Parse(overFile));
+        }
+        overText = text;
         RegistryStore parsed;
         ASSERT_TRUE(parsed.Parse(FileOf(text)));
         ASSERT_EQ(Serialized(parsed), Serialized(store)) << round;
         ExpectSameValues(parsed, store, text);
+        ASSERT_EQ(Serialized(parsed), Serialized(over)) << round;
+        ExpectSameValues(parsed, over, text);
     }
     EXPECT_GT(reparsed, 1000);
+    EXPECT_EQ(reparsed, reparsedOver);
 }
 
 TEST(RegistryReparseTest, NotWhileAnythingElseViewsTheFile)
@@ -269,6 +333,7 @@ TEST(RegistryReparseTest, NotWhileAnythingElseViewsTheFile)
     ASSERT_TRUE(store.Parse(file));
     {
         const RegistryStore copy = store; // views the file too
+        EXPECT_FALSE(store.ViewsAlone(file)); // so its text is not read over in place
         EXPECT_FALSE(store.Reparse(file, FileOf(newText)));
         EXPECT_EQ(std::string("\1\0\0\0", 4), std::string(copy.FindKey("A")->Bytes(*copy.FindKey("A")->FindValue("x")).c_str(), 4));
     }
@@ -276,11 +341,14 @@ TEST(RegistryReparseTest, NotWhileAnythingElseViewsTheFile)
     RegistryStore changed = store;
     changed.FindKey("A")->SetValue("y", 4, EngineString("\3\0\0\0", 4));
     store = RegistryStore();
+    EXPECT_FALSE(changed.ViewsAlone(file));
     EXPECT_FALSE(changed.Reparse(file, FileOf(newText)));
     EXPECT_EQ(oldText + "V :y 4 :03000000\n", Serialized(changed));
     changed = RegistryStore();
     // Alone again: taken.
     ASSERT_TRUE(store.Parse(file));
+    EXPECT_TRUE(store.ViewsAlone(file));
+    EXPECT_FALSE(store.ViewsAlone(FileOf(oldText))); // not the file it was parsed from
     std::shared_ptr<RegistryFile> fresh = FileOf(newText);
     EXPECT_TRUE(store.Reparse(file, fresh));
     EXPECT_EQ(newText, Serialized(store));
