@@ -756,8 +756,11 @@ void BulletSimulator::Step(NxReal dt)
 namespace
 {
 // New pairs a non-static object may start in one step whose small arrays the pool holds
-// ready (see BulletBlockPool).
+// ready (see BulletBlockPool), up to a scene's most: only pairs of compound objects take such
+// blocks, and what a pair frees serves the next, so a scene of thousands of bodies keeps tens of
+// KB ready rather than several KB a body.
 const int kPooledPairsAnObject = 2;
+const int kMostPooledPairsAScene = 64;
 
 int PowerOfTwoAtLeast(int count)
 {
@@ -772,8 +775,9 @@ int PowerOfTwoAtLeast(int count)
 // colliders add none), rounded up to a power of two so that bodies added one at a time move the
 // arrays only when the count crosses one: two manifolds such an object with their four points
 // each, as many broadphase pairs as manifolds, a solver body each and six rows a joint, and the
-// small blocks of two new pairs an object in the kit's pool. The union-find is the one array
-// Bullet sizes for every object in the world each step; it gets that room, rounded the same way.
+// small blocks of two new pairs an object (64 at most) in the kit's pool. The union-find is the
+// one array Bullet sizes for every object in the world each step; it gets that room, rounded the
+// same way.
 // A step that needs more still grows the arrays, as Bullet does. When the world has fewer than
 // half the non-static objects the storage was last sized for, the solver's pools and the step's
 // own arrays are given back and sized again (Bullet's manifold list and pair cache keep their
@@ -808,7 +812,7 @@ void BulletSimulator::ReserveStepStorage()
     ReserveBroadphasePairs(m_PairCache, m_Dispatcher, manifolds);
     m_Solver.Reserve(room, points, jointRoom, 6 * jointRoom);
     m_World.getSimulationIslandManager()->getUnionFind().allocate(PowerOfTwoAtLeast(objects));
-    m_PoolShare.Set(kPooledPairsAnObject * room);
+    m_PoolShare.Set(std::min(kPooledPairsAnObject * room, kMostPooledPairsAScene));
     m_StepPoints.reserve(size_t(points));
     m_StepTouching.reserve(size_t(manifolds));
     m_TouchingActors.reserve(size_t(manifolds));
@@ -1004,3 +1008,5 @@ void UninstallBulletAllocator()
     btAlignedAllocSetCustomAligned(nullptr, nullptr);
     s_BulletPool.Uninstall();
 }
+
+int BulletPooledBlocks(size_t size) { return s_BulletPool.FreeBlocks(size); }

@@ -10,3 +10,5 @@ KitSimulator* CreateBulletSimulator(NxScene& scene);
 // Routes btAlignedAlloc to the allocator (with the alignment Bullet asks for) / back to Bullet's default.
 void InstallBulletAllocator(NxUserAllocator* allocator);
 void UninstallBulletAllocator();
+// The free blocks the kit's pool of Bullet's small blocks holds for a request of `size` bytes.
+int BulletPooledBlocks(size_t size);

@@ -1,5 +1,7 @@
 // The Bullet back end: settled positions with a tolerance, the kit's filtering and
 // report rules, triggers, materials, sleep, determinism and memory.
+#include "Platform/PhysX/BulletBlockPool.h"
+#include "Platform/PhysX/BulletSimulator.h"
 #include "Tests/PhysX/KitTestSupport.h"
 
 namespace
@@ -221,6 +223,21 @@ TEST_F(BulletKitCase, PairsThatStartAndStopOverlappingInSteadyStepsAllocateNothi
         EXPECT_EQ(allocator.Allocations(), before) << shapes;
         sdk->releaseScene(*scene);
     }
+}
+
+// A scene of a thousand moving bodies keeps ready the small blocks of a scene's most new pairs
+// (64; a 128-byte block serves one), not two a body: besides those, the pool holds only what
+// freed blocks it keeps, at most 16 KB a class.
+TEST_F(BulletKitCase, AThousandBodiesKeepTheBlocksOfAScenesMostNewPairsReady)
+{
+    NxScene* scene = MakeScene();
+    for (int i = 0; i < 1000; ++i)
+        MakeBox(scene, NxVec3(float(i % 30) * 3.0f, 10.0f + float(i / 30) * 3.0f, 0), NxVec3(0.5f, 0.5f, 0.5f), true);
+    Step(scene);
+    EXPECT_GE(BulletPooledBlocks(128), 64);
+    EXPECT_LE(BulletPooledBlocks(128), 64 + int(BulletBlockPool::kKeptBytesAClass / 128));
+    sdk->releaseScene(*scene);
+    EXPECT_LE(BulletPooledBlocks(128), int(BulletBlockPool::kKeptBytesAClass / 128));
 }
 
 // Eight boxes let go together land in one step: the broadphase's pairs go from none to eight,
