@@ -60,6 +60,15 @@ const uint32_t kNodeRecordMinBits = 33;
 
 // Bits a symbol look-up takes at once; longer codes go on a bit at a time.
 const uint32_t kLookupBits = 10, kPairBits = 12;
+// The length of a code a look-up does not have: more bits than the decoder's 64-bit buffer ever
+// counts, so that codes that include one never pass the check of their length (and two such
+// lengths still add up within a byte).
+const uint32_t kNoCode = 65;
+
+// The cells of a 2 x 2 symbol (bits 1, 2, 4, 8) as the two rows of a 4 x 4 block.
+inline uint32_t Spread2(uint32_t s) { return (s & 3) | (s & 12) << 2; }
+// The 2 x 2 symbol's bits from those cells.
+inline uint32_t Unspread2(uint32_t cells) { return (cells & 3) | (cells >> 2 & 12); }
 
 struct CodeTree
 {
@@ -73,10 +82,14 @@ struct CodeTree
     // and bit 15 set.
     uint16_t lookup[1u << kLookupBits];
 
-    // Two symbols of 2 x 2 blocks at once: for every next kPairBits bits, when two codes of
-    // the look-up fit in them, their cell bits (bits 0-3 and 4-7) and their joint length (bits
-    // 8-11), and bit 15 set.
-    uint16_t pairs[1u << kPairBits];
+    // Two symbols of 2 x 2 blocks at once: for every next kPairBits bits, the first code's cells
+    // as the two rows of a 4 x 4 block (bits 0-5) and its length (bits 16-23) when the look-up
+    // has it; when a second code of the look-up also fits in them, its cells (bits 6-11) and the
+    // two codes' joint length (bits 24-31). A length that is not there is kNoCode.
+    uint32_t pairs[1u << kPairBits];
+
+    // A 4 x 4 block's symbol (tree 1) for every next kLookupBits bits (BuildBlockLookup).
+    uint32_t blocks[1u << kLookupBits];
 
     void BuildPairs()
     {
@@ -84,14 +97,15 @@ struct CodeTree
         {
             const uint32_t first = lookup[bits & ((1u << kLookupBits) - 1)];
             const uint32_t firstLength = first >> 8;
-            pairs[bits] = 0;
+            pairs[bits] = kNoCode << 24 | kNoCode << 16;
             if ((first & 0x8000u) != 0 || firstLength > kPairBits)
                 continue;
+            pairs[bits] = kNoCode << 24 | firstLength << 16 | Spread2(first & 15);
             const uint32_t second = lookup[(bits >> firstLength) & ((1u << kLookupBits) - 1)];
             const uint32_t length = firstLength + (second >> 8);
             // The second walk read only bits inside the kPairBits when its code fits in them.
             if ((second & 0x8000u) == 0 && length <= kPairBits)
-                pairs[bits] = uint16_t(0x8000u | length << 8 | (second & 15) << 4 | (first & 15));
+                pairs[bits] = length << 24 | firstLength << 16 | Spread2(second & 15) << 6 | Spread2(first & 15);
         }
     }
 
@@ -202,14 +216,31 @@ struct BlockDigits
     }
 };
 
-// The cells of a 2 x 2 symbol (bits 1, 2, 4, 8) as the two rows of a 4 x 4 block.
-inline uint32_t Spread2(uint32_t s) { return (s & 3) | (s & 12) << 2; }
 // The four rows of a 4 x 4 block (bits 4 r + c) one to a byte, as rows of an 8 x 8 one.
 inline uint32_t Rows4(uint32_t v)
 {
     return (v & 0xF) | (v & 0xF0) << 4 | (v & 0xF00) << 8 | (v & 0xF000) << 12;
 }
 constexpr BlockDigits kBlockDigits;
+
+// For every next kLookupBits bits, where the look-up of tree (that of 4 x 4 blocks) has a symbol
+// up to kMaxSymbol: the symbol (bits 0-6), its code length (bits 7-13), and how many quadrants it
+// codes and their order as BlockDigits::inside has them (bits 14-16 and 17-28); otherwise a
+// length of kNoCode.
+void BuildBlockLookup(CodeTree& tree)
+{
+    for (uint32_t bits = 0; bits < (1u << kLookupBits); ++bits)
+    {
+        const uint32_t entry = tree.lookup[bits];
+        const uint32_t symbol = entry & 0xFF;
+        tree.blocks[bits] = kNoCode << 7;
+        if ((entry & 0x8000u) == 0 && symbol <= kMaxSymbol)
+        {
+            const uint32_t inside = kBlockDigits.inside[symbol];
+            tree.blocks[bits] = (inside >> 20) << 17 | ((inside >> 16) & 7) << 14 | (entry >> 8) << 7 | symbol;
+        }
+    }
+}
 
 // The quadtree code of the matrix. Bits are taken from a 64-bit buffer filled eight bytes at a
 // time while they lie inside the stream and byte by byte at its end; a code that needs a bit past
@@ -264,6 +295,7 @@ public:
             {
                 const uint32_t shifts[4] = {36, 32, 4, 0};
                 uint64_t cells = 0;
+#pragma GCC unroll 4
                 for (uint32_t q = 0, digits = kBlockDigits.digits[s]; q < 4; ++q, digits >>= 2)
                 {
                     const uint32_t digit = digits & 3;
@@ -342,13 +374,13 @@ private:
                 if (bits.count < kPairBits)
                     Refill(bits);
                 const uint32_t pair = tree.pairs[bits.buffer & ((1u << kPairBits) - 1)];
-                if ((pair & 0x8000u) != 0 && ((pair >> 8) & 15) <= bits.count)
+                if ((pair >> 24) <= bits.count)
                 {
-                    Take(bits, (pair >> 8) & 15);
+                    Take(bits, pair >> 24);
                     if (!Cells)
                         m_Symbols += 2;
-                    Cells2(qx[coded[i]], qy[coded[i]], pair & 15);
-                    Cells2(qx[coded[i + 1]], qy[coded[i + 1]], (pair >> 4) & 15);
+                    Cells2(qx[coded[i]], qy[coded[i]], Unspread2(pair & 63));
+                    Cells2(qx[coded[i + 1]], qy[coded[i + 1]], Unspread2((pair >> 6) & 63));
                     i += 2;
                     continue;
                 }
@@ -372,8 +404,51 @@ private:
                 Or4(x + (y + r) * m_A, (cells >> (4 * r)) & 15);
         return true;
     }
-    // The 16 cells of a 4 x 4 block inside the matrix into cells.
+    // The 16 cells of a 4 x 4 block inside the matrix into out. With both trees' look-ups it
+    // takes the block's symbol and two pairs of 2 x 2 symbols after it without a branch on how
+    // many quadrants are coded, and keeps what the symbol codes; when a code is not in the
+    // look-ups, or the block's codes run past the bits counted, the symbols are read one by
+    // one from the same bits, which also fails as they do.
     inline __attribute__((always_inline)) bool Block4Cells(Bits& bits, uint32_t& out)
+    {
+        if (m_Trees[0].present && m_Trees[1].present)
+        {
+            // At most 10 + 2 * 12 bits are looked at, all within the buffer.
+            Refill(bits);
+            const uint32_t head = m_Trees[1].blocks[bits.buffer & ((1u << kLookupBits) - 1)];
+            const uint32_t headLength = (head >> 7) & 0x7F;
+            const uint64_t rest = bits.buffer >> (headLength & 63);
+            const uint32_t first = m_Trees[0].pairs[rest & ((1u << kPairBits) - 1)];
+            const uint32_t second = m_Trees[0].pairs[(rest >> ((first >> 24) & 63)) & ((1u << kPairBits) - 1)];
+            const uint32_t n = (head >> 14) & 7;
+            // Where the n-th coded quadrant's code ends (bits 8 n and up): after the first code,
+            // the first pair, the first pair and the next code, the two pairs.
+            const uint64_t ends = uint64_t(first >> 16) << 8 | uint64_t((second >> 16) + (first >> 24) * 0x101u) << 24;
+            const uint32_t length = headLength + (uint32_t(ends >> (8 * n)) & 0xFF);
+            if (__builtin_expect(length <= bits.count, 1))
+            {
+                Take(bits, length);
+                if (!Cells)
+                    m_Symbols += 1 + n;
+                // The codes past the n-th are not the block's: their cells are dropped.
+                const uint32_t coded = ((first & 0xFFF) | (second & 0xFFF) << 12) & ((1u << (6 * n)) - 1);
+                const uint32_t order = head >> 17;
+                uint32_t cells = kBlockDigits.inside[head & 0x7F] & 0xFFFF;
+                cells |= (coded & 63) << (2 * (order & 7));
+                cells |= ((coded >> 6) & 63) << (2 * ((order >> 3) & 7));
+                cells |= ((coded >> 12) & 63) << (2 * ((order >> 6) & 7));
+                cells |= (coded >> 18) << (2 * ((order >> 9) & 7));
+                out = cells;
+                return true;
+            }
+        }
+        Bits spilled = bits;
+        const bool ok = Block4CellsOneByOne(spilled, out);
+        bits = spilled;
+        return ok;
+    }
+    // The same symbols a look-up at a time.
+    __attribute__((noinline)) bool Block4CellsOneByOne(Bits& bits, uint32_t& out)
     {
         uint32_t s;
         if (!Symbol(bits, m_Trees[1], s) || s > kMaxSymbol)
@@ -388,13 +463,13 @@ private:
                 if (bits.count < kPairBits)
                     Refill(bits);
                 const uint32_t pair = tree.pairs[bits.buffer & ((1u << kPairBits) - 1)];
-                if ((pair & 0x8000u) == 0 || ((pair >> 8) & 15) > bits.count)
+                if ((pair >> 24) > bits.count)
                     break;
-                Take(bits, (pair >> 8) & 15);
+                Take(bits, pair >> 24);
                 if (!Cells)
                     m_Symbols += 2;
-                cells |= Spread2(pair & 15) << (2 * (order & 7));
-                cells |= Spread2((pair >> 4) & 15) << (2 * ((order >> 3) & 7));
+                cells |= (pair & 63) << (2 * (order & 7));
+                cells |= ((pair >> 6) & 63) << (2 * ((order >> 3) & 7));
                 order >>= 6;
                 i += 2;
             }
@@ -638,6 +713,8 @@ bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s, bool cells = tru
                 return false;
         if (trees[0].present)
             trees[0].BuildPairs();
+        if (trees[1].present)
+            BuildBlockLookup(trees[1]);
         uint64_t side = 2;
         while (side < h.a || side < h.b)
             side *= 2;
