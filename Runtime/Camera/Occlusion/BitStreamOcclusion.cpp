@@ -82,10 +82,11 @@ struct CodeTree
     // and bit 15 set.
     uint16_t lookup[1u << kLookupBits];
 
-    // Two symbols of 2 x 2 blocks at once: for every next kPairBits bits, the first code's cells
-    // as the two rows of a 4 x 4 block (bits 0-5) and its length (bits 16-23) when the look-up
-    // has it; when a second code of the look-up also fits in them, its cells (bits 6-11) and the
-    // two codes' joint length (bits 24-31). A length that is not there is kNoCode.
+    // Two symbols of 2 x 2 blocks at once: for every next kPairBits bits, the first code's length
+    // (bits 8-15) and its cells as the two rows of a 4 x 4 block (bits 16-21) when the look-up
+    // has it; when a second code of the look-up also fits in them, the two codes' joint length
+    // (bits 0-7) and the second's cells (bits 22-27). A length that is not there is kNoCode. The
+    // lengths come first so that a shift by the entry is a shift by its joint length.
     uint32_t pairs[1u << kPairBits];
 
     // A 4 x 4 block's symbol (tree 1) for every next kLookupBits bits (BuildBlockLookup).
@@ -97,15 +98,15 @@ struct CodeTree
         {
             const uint32_t first = lookup[bits & ((1u << kLookupBits) - 1)];
             const uint32_t firstLength = first >> 8;
-            pairs[bits] = kNoCode << 24 | kNoCode << 16;
+            pairs[bits] = kNoCode << 8 | kNoCode;
             if ((first & 0x8000u) != 0 || firstLength > kPairBits)
                 continue;
-            pairs[bits] = kNoCode << 24 | firstLength << 16 | Spread2(first & 15);
+            pairs[bits] = Spread2(first & 15) << 16 | firstLength << 8 | kNoCode;
             const uint32_t second = lookup[(bits >> firstLength) & ((1u << kLookupBits) - 1)];
             const uint32_t length = firstLength + (second >> 8);
             // The second walk read only bits inside the kPairBits when its code fits in them.
             if ((second & 0x8000u) == 0 && length <= kPairBits)
-                pairs[bits] = length << 24 | firstLength << 16 | Spread2(second & 15) << 6 | Spread2(first & 15);
+                pairs[bits] = (Spread2(second & 15) << 6 | Spread2(first & 15)) << 16 | firstLength << 8 | length;
         }
     }
 
@@ -223,9 +224,15 @@ inline uint32_t Rows4(uint32_t v)
 }
 constexpr BlockDigits kBlockDigits;
 
+// Which lengths of the two pair entries after a 4 x 4 block's code make up the block's length,
+// by how many quadrants it codes (0-4): a shift and a mask of the first entry (bits 0-7 and
+// 8-15) and of the second (bits 16-23 and 24-31), taken from a table so that no branch picks
+// them.
+const uint32_t kLengthPicks[5] = {0x00000000u, 0x0000FF08u, 0x0000FF00u, 0xFF08FF00u, 0xFF00FF00u};
+
 // For every next kLookupBits bits, where the look-up of tree (that of 4 x 4 blocks) has a symbol
-// up to kMaxSymbol: the symbol (bits 0-6), its code length (bits 7-13), and how many quadrants it
-// codes and their order as BlockDigits::inside has them (bits 14-16 and 17-28); otherwise a
+// up to kMaxSymbol: its code length (bits 0-6), how many quadrants it codes and their order as
+// BlockDigits::inside has them (bits 7-9 and 10-21), and the symbol (bits 22-28); otherwise a
 // length of kNoCode.
 void BuildBlockLookup(CodeTree& tree)
 {
@@ -233,11 +240,11 @@ void BuildBlockLookup(CodeTree& tree)
     {
         const uint32_t entry = tree.lookup[bits];
         const uint32_t symbol = entry & 0xFF;
-        tree.blocks[bits] = kNoCode << 7;
+        tree.blocks[bits] = kNoCode;
         if ((entry & 0x8000u) == 0 && symbol <= kMaxSymbol)
         {
             const uint32_t inside = kBlockDigits.inside[symbol];
-            tree.blocks[bits] = (inside >> 20) << 17 | ((inside >> 16) & 7) << 14 | (entry >> 8) << 7 | symbol;
+            tree.blocks[bits] = symbol << 22 | (inside >> 20) << 10 | ((inside >> 16) & 7) << 7 | entry >> 8;
         }
     }
 }
@@ -287,32 +294,13 @@ public:
         const uint64_t qx[4] = {x + half, x, x + half, x}, qy[4] = {y + half, y + half, y, y};
         if (half == 4)
         {
-            // The 4 x 4 quadrants of an 8 x 8 block decoded here, the bits kept in a local; a
-            // block inside the matrix gathers its cells in 64 bits and writes a row of eight at a
-            // time.
+            // The 4 x 4 quadrants of an 8 x 8 block decoded here, the bits kept in a local.
             bits = m_Bits;
             if (x + 8 <= m_A && y + 8 <= m_B)
             {
-                const uint32_t shifts[4] = {36, 32, 4, 0};
-                uint64_t cells = 0;
-#pragma GCC unroll 4
-                for (uint32_t q = 0, digits = kBlockDigits.digits[s]; q < 4; ++q, digits >>= 2)
-                {
-                    const uint32_t digit = digits & 3;
-                    uint32_t four = 0xFFFF;
-                    if (digit == 2 && !Block4Cells(bits, four))
-                    {
-                        m_Bits = bits;
-                        return false;
-                    }
-                    if (digit != 0)
-                        cells |= uint64_t(Rows4(four)) << shifts[q];
-                }
+                ok = Block8Inside(bits, s, x, y);
                 m_Bits = bits;
-                if (Cells)
-                    for (uint32_t r = 0; r < 8; ++r)
-                        Or8(x + (y + r) * m_A, uint32_t(cells >> (8 * r)) & 0xFF);
-                return true;
+                return ok;
             }
             for (uint32_t q = 0, digits = kBlockDigits.digits[s]; q < 4; ++q, digits >>= 2)
             {
@@ -323,6 +311,29 @@ public:
                 {
                     m_Bits = bits;
                     return false;
+                }
+            }
+            m_Bits = bits;
+            return true;
+        }
+        if (half == 8 && x + 16 <= m_A && y + 16 <= m_B)
+        {
+            // A 16 x 16 block inside the matrix: its 8 x 8 quadrants' symbols and blocks decoded
+            // here rather than a call each.
+            bits = m_Bits;
+            for (uint32_t q = 0, digits = kBlockDigits.digits[s]; q < 4; ++q, digits >>= 2)
+            {
+                const uint32_t digit = digits & 3;
+                if (digit == 1)
+                    Fill(qx[q], qy[q], 8);
+                else if (digit == 2)
+                {
+                    uint32_t eight;
+                    if (!Symbol(bits, m_Trees[2], eight) || eight > kMaxSymbol || !Block8Inside(bits, eight, qx[q], qy[q]))
+                    {
+                        m_Bits = bits;
+                        return false;
+                    }
                 }
             }
             m_Bits = bits;
@@ -347,6 +358,27 @@ private:
         size_t next = 0;     // the next byte to fill from
     };
 
+    // An 8 x 8 block inside the matrix with symbol s: its 4 x 4 quadrants' cells gathered in 64
+    // bits (bit 8 r + c the cell at column c, row r) and written a row of eight at a time.
+    inline __attribute__((always_inline)) bool Block8Inside(Bits& bits, uint32_t s, uint64_t x, uint64_t y)
+    {
+        const uint32_t shifts[4] = {36, 32, 4, 0};
+        uint64_t cells = 0;
+#pragma GCC unroll 4
+        for (uint32_t q = 0, digits = kBlockDigits.digits[s]; q < 4; ++q, digits >>= 2)
+        {
+            const uint32_t digit = digits & 3;
+            uint32_t four = 0xFFFF;
+            if (digit == 2 && !Block4Cells(bits, four))
+                return false;
+            if (digit != 0)
+                cells |= uint64_t(Rows4(four)) << shifts[q];
+        }
+        if (Cells)
+            for (uint32_t r = 0; r < 8; ++r)
+                Or8(x + (y + r) * m_A, uint32_t(cells >> (8 * r)) & 0xFF);
+        return true;
+    }
     // A 4 x 4 block inside the matrix's bounds and its 2 x 2 quadrants, whose symbols follow each
     // other in the stream: two at a time when the pair look-up has them.
     inline __attribute__((always_inline)) bool Block4(Bits& bits, uint64_t x, uint64_t y)
@@ -374,13 +406,13 @@ private:
                 if (bits.count < kPairBits)
                     Refill(bits);
                 const uint32_t pair = tree.pairs[bits.buffer & ((1u << kPairBits) - 1)];
-                if ((pair >> 24) <= bits.count)
+                if ((pair & 0xFF) <= bits.count)
                 {
-                    Take(bits, pair >> 24);
+                    Take(bits, pair & 0xFF);
                     if (!Cells)
                         m_Symbols += 2;
-                    Cells2(qx[coded[i]], qy[coded[i]], Unspread2(pair & 63));
-                    Cells2(qx[coded[i + 1]], qy[coded[i + 1]], Unspread2((pair >> 6) & 63));
+                    Cells2(qx[coded[i]], qy[coded[i]], Unspread2((pair >> 16) & 63));
+                    Cells2(qx[coded[i + 1]], qy[coded[i + 1]], Unspread2((pair >> 22) & 63));
                     i += 2;
                     continue;
                 }
@@ -416,24 +448,24 @@ private:
             // At most 10 + 2 * 12 bits are looked at, all within the buffer.
             Refill(bits);
             const uint32_t head = m_Trees[1].blocks[bits.buffer & ((1u << kLookupBits) - 1)];
-            const uint32_t headLength = (head >> 7) & 0x7F;
-            const uint64_t rest = bits.buffer >> (headLength & 63);
+            const uint64_t rest = bits.buffer >> (head & 63);
             const uint32_t first = m_Trees[0].pairs[rest & ((1u << kPairBits) - 1)];
-            const uint32_t second = m_Trees[0].pairs[(rest >> ((first >> 24) & 63)) & ((1u << kPairBits) - 1)];
-            const uint32_t n = (head >> 14) & 7;
-            // Where the n-th coded quadrant's code ends (bits 8 n and up): after the first code,
-            // the first pair, the first pair and the next code, the two pairs.
-            const uint64_t ends = uint64_t(first >> 16) << 8 | uint64_t((second >> 16) + (first >> 24) * 0x101u) << 24;
-            const uint32_t length = headLength + (uint32_t(ends >> (8 * n)) & 0xFF);
+            const uint32_t second = m_Trees[0].pairs[(rest >> (first & 63)) & ((1u << kPairBits) - 1)];
+            // The block's length with n coded quadrants: its own code, then the first code (n =
+            // 1) or the first pair (n > 1), then the next code (n = 3) or the second pair (n = 4).
+            // Everything but the second entry is known while it is loaded.
+            const uint32_t n = (head >> 7) & 7, pick = kLengthPicks[n];
+            const uint32_t known = (head & 0x7F) + ((first >> (pick & 31)) & ((pick >> 8) & 0xFF));
+            const uint32_t length = known + ((second >> ((pick >> 16) & 31)) & (pick >> 24));
             if (__builtin_expect(length <= bits.count, 1))
             {
                 Take(bits, length);
                 if (!Cells)
                     m_Symbols += 1 + n;
                 // The codes past the n-th are not the block's: their cells are dropped.
-                const uint32_t coded = ((first & 0xFFF) | (second & 0xFFF) << 12) & ((1u << (6 * n)) - 1);
-                const uint32_t order = head >> 17;
-                uint32_t cells = kBlockDigits.inside[head & 0x7F] & 0xFFFF;
+                const uint32_t coded = ((first >> 16) | (second >> 16) << 12) & ((1u << (6 * n)) - 1);
+                const uint32_t order = (head >> 10) & 0xFFF;
+                uint32_t cells = kBlockDigits.inside[head >> 22] & 0xFFFF;
                 cells |= (coded & 63) << (2 * (order & 7));
                 cells |= ((coded >> 6) & 63) << (2 * ((order >> 3) & 7));
                 cells |= ((coded >> 12) & 63) << (2 * ((order >> 6) & 7));
@@ -463,13 +495,13 @@ private:
                 if (bits.count < kPairBits)
                     Refill(bits);
                 const uint32_t pair = tree.pairs[bits.buffer & ((1u << kPairBits) - 1)];
-                if ((pair >> 24) > bits.count)
+                if ((pair & 0xFF) > bits.count)
                     break;
-                Take(bits, pair >> 24);
+                Take(bits, pair & 0xFF);
                 if (!Cells)
                     m_Symbols += 2;
-                cells |= (pair & 63) << (2 * (order & 7));
-                cells |= ((pair >> 6) & 63) << (2 * ((order >> 3) & 7));
+                cells |= ((pair >> 16) & 63) << (2 * (order & 7));
+                cells |= ((pair >> 22) & 63) << (2 * ((order >> 3) & 7));
                 order >>= 6;
                 i += 2;
             }
