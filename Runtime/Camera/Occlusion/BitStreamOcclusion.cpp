@@ -217,18 +217,27 @@ struct BlockDigits
     }
 };
 
-// The four rows of a 4 x 4 block (bits 4 r + c) one to a byte, as rows of an 8 x 8 one.
-inline uint32_t Rows4(uint32_t v)
+// The four 4 x 4 blocks of an 8 x 8 one (bits 4 r + c each; top left, top right, bottom left,
+// bottom right from bit 0, 16, 32, 48) as its eight rows, one to a byte (bit 8 r + c): a row's
+// left and right halves are the two blocks' nibbles r, interleaved by two swaps.
+inline uint64_t Rows8(uint64_t v)
 {
-    return (v & 0xF) | (v & 0xF0) << 4 | (v & 0xF00) << 8 | (v & 0xF000) << 12;
+    v = (v & 0xFF0000FFFF0000FFull) | (v >> 8 & 0x0000FF000000FF00ull) | (v << 8 & 0x00FF000000FF0000ull);
+    return (v & 0xF00FF00FF00FF00Full) | (v >> 4 & 0x00F000F000F000F0ull) | (v << 4 & 0x0F000F000F000F00ull);
 }
 constexpr BlockDigits kBlockDigits;
 
-// Which lengths of the two pair entries after a 4 x 4 block's code make up the block's length,
-// by how many quadrants it codes (0-4): a shift and a mask of the first entry (bits 0-7 and
-// 8-15) and of the second (bits 16-23 and 24-31), taken from a table so that no branch picks
-// them.
-const uint32_t kLengthPicks[5] = {0x00000000u, 0x0000FF08u, 0x0000FF00u, 0xFF08FF00u, 0xFF00FF00u};
+// By how many quadrants a 4 x 4 block codes (0-4), taken from a table so that no branch picks
+// them: which lengths of the two pair entries after the block's code make up its length (a shift
+// and a mask of the first entry, bits 0-7 and 8-15, and of the second, bits 16-23 and 24-31), and
+// which of the four codes' cells are the block's.
+struct LengthPick
+{
+    uint32_t lengths, cells;
+};
+const LengthPick kLengthPicks[5] = {
+    {0x00000000u, 0x000000u}, {0x0000FF08u, 0x00003Fu}, {0x0000FF00u, 0x000FFFu}, {0xFF08FF00u, 0x03FFFFu},
+    {0xFF00FF00u, 0xFFFFFFu}};
 
 // For every next kLookupBits bits, where the look-up of tree (that of 4 x 4 blocks) has a symbol
 // up to kMaxSymbol: its code length (bits 0-6), how many quadrants it codes and their order as
@@ -359,11 +368,12 @@ private:
     };
 
     // An 8 x 8 block inside the matrix with symbol s: its 4 x 4 quadrants' cells gathered in 64
-    // bits (bit 8 r + c the cell at column c, row r) and written a row of eight at a time.
+    // bits, as rows (bit 8 r + c the cell at column c, row r) written a row of eight at a time.
     inline __attribute__((always_inline)) bool Block8Inside(Bits& bits, uint32_t s, uint64_t x, uint64_t y)
     {
-        const uint32_t shifts[4] = {36, 32, 4, 0};
-        uint64_t cells = 0;
+        // Quadrants in stream order: bottom right, bottom left, top right, top left.
+        const uint32_t shifts[4] = {48, 32, 16, 0};
+        uint64_t blocks = 0;
 #pragma GCC unroll 4
         for (uint32_t q = 0, digits = kBlockDigits.digits[s]; q < 4; ++q, digits >>= 2)
         {
@@ -372,11 +382,24 @@ private:
             if (digit == 2 && !Block4Cells(bits, four))
                 return false;
             if (digit != 0)
-                cells |= uint64_t(Rows4(four)) << shifts[q];
+                blocks |= uint64_t(four) << shifts[q];
         }
-        if (Cells)
-            for (uint32_t r = 0; r < 8; ++r)
-                Or8(x + (y + r) * m_A, uint32_t(cells >> (8 * r)) & 0xFF);
+        if (!Cells)
+            return true;
+        const uint64_t cells = Rows8(blocks);
+        const uint64_t bit = x + y * m_A;
+        if ((m_A & 7) == 0)
+        {
+            // Every row starts on a byte (x is a multiple of 8) that holds no other block's
+            // cells, so a store writes what an or would.
+            uint8_t* at = m_Matrix + size_t(bit >> 3);
+            const size_t stride = size_t(m_A >> 3);
+            for (uint32_t r = 0; r < 8; ++r, at += stride)
+                *at = uint8_t(cells >> (8 * r));
+            return true;
+        }
+        for (uint32_t r = 0; r < 8; ++r)
+            Or8(bit + r * m_A, uint32_t(cells >> (8 * r)) & 0xFF);
         return true;
     }
     // A 4 x 4 block inside the matrix's bounds and its 2 x 2 quadrants, whose symbols follow each
@@ -454,7 +477,7 @@ private:
             // The block's length with n coded quadrants: its own code, then the first code (n =
             // 1) or the first pair (n > 1), then the next code (n = 3) or the second pair (n = 4).
             // Everything but the second entry is known while it is loaded.
-            const uint32_t n = (head >> 7) & 7, pick = kLengthPicks[n];
+            const uint32_t n = (head >> 7) & 7, pick = kLengthPicks[n].lengths;
             const uint32_t known = (head & 0x7F) + ((first >> (pick & 31)) & ((pick >> 8) & 0xFF));
             const uint32_t length = known + ((second >> ((pick >> 16) & 31)) & (pick >> 24));
             if (__builtin_expect(length <= bits.count, 1))
@@ -463,7 +486,7 @@ private:
                 if (!Cells)
                     m_Symbols += 1 + n;
                 // The codes past the n-th are not the block's: their cells are dropped.
-                const uint32_t coded = ((first >> 16) | (second >> 16) << 12) & ((1u << (6 * n)) - 1);
+                const uint32_t coded = ((first >> 16) | (second >> 16) << 12) & kLengthPicks[n].cells;
                 const uint32_t order = (head >> 10) & 0xFFF;
                 uint32_t cells = kBlockDigits.inside[head >> 22] & 0xFFFF;
                 cells |= (coded & 63) << (2 * (order & 7));
@@ -474,9 +497,12 @@ private:
                 return true;
             }
         }
+        // Copies, so that the bits and the cells stay in registers on the path above.
         Bits spilled = bits;
-        const bool ok = Block4CellsOneByOne(spilled, out);
+        uint32_t cells = 0;
+        const bool ok = Block4CellsOneByOne(spilled, cells);
         bits = spilled;
+        out = cells;
         return ok;
     }
     // The same symbols a look-up at a time.
