@@ -61,8 +61,7 @@ const uint32_t kNodeRecordMinBits = 33;
 // Bits a symbol look-up takes at once; longer codes go on a bit at a time.
 const uint32_t kLookupBits = 10, kPairBits = 12;
 // The length of a code a look-up does not have: more bits than the decoder's 64-bit buffer ever
-// counts, so that codes that include one never pass the check of their length (and two such
-// lengths still add up within a byte).
+// counts, so that codes that include one never pass the check of their length.
 const uint32_t kNoCode = 65;
 
 // The cells of a 2 x 2 symbol (bits 1, 2, 4, 8) as the two rows of a 4 x 4 block.
@@ -764,7 +763,7 @@ bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s, bool cells = tru
         s.matrix.assign(size_t((matrixBits + 7) / 8), 0);
     if (matrixBits != 0)
     {
-        // The trees and their look-ups (about 40 KB) on the heap.
+        // The trees and their look-ups (about 77 KB) on the heap.
         std::vector<CodeTree> trees(3);
         for (CodeTree& tree : trees)
             if (!ReadTree(reader, tree))
