@@ -97,15 +97,17 @@ struct CodeTree
         {
             const uint32_t first = lookup[bits & ((1u << kLookupBits) - 1)];
             const uint32_t firstLength = first >> 8;
-            pairs[bits] = kNoCode << 8 | kNoCode;
-            if ((first & 0x8000u) != 0 || firstLength > kPairBits)
-                continue;
-            pairs[bits] = Spread2(first & 15) << 16 | firstLength << 8 | kNoCode;
-            const uint32_t second = lookup[(bits >> firstLength) & ((1u << kLookupBits) - 1)];
-            const uint32_t length = firstLength + (second >> 8);
-            // The second walk read only bits inside the kPairBits when its code fits in them.
-            if ((second & 0x8000u) == 0 && length <= kPairBits)
-                pairs[bits] = (Spread2(second & 15) << 6 | Spread2(first & 15)) << 16 | firstLength << 8 | length;
+            uint32_t entry = kNoCode << 8 | kNoCode;
+            if ((first & 0x8000u) == 0 && firstLength <= kPairBits)
+            {
+                entry = Spread2(first & 15) << 16 | firstLength << 8 | kNoCode;
+                const uint32_t second = lookup[(bits >> firstLength) & ((1u << kLookupBits) - 1)];
+                const uint32_t length = firstLength + (second >> 8);
+                // The second walk read only bits inside the kPairBits when its code fits in them.
+                if ((second & 0x8000u) == 0 && length <= kPairBits)
+                    entry = (entry & ~0xFFu) | Spread2(second & 15) << 22 | length;
+            }
+            pairs[bits] = entry;
         }
     }
 
@@ -266,9 +268,11 @@ template <bool Cells>
 class MatrixDecoder
 {
 public:
-    MatrixDecoder(const uint8_t* bytes, size_t size, uint64_t position, Stream& stream, const CodeTree* trees)
+    // blockLookup: trees 0 and 1 are present and tree 1 has its block look-up.
+    MatrixDecoder(const uint8_t* bytes, size_t size, uint64_t position, Stream& stream, const CodeTree* trees,
+                  bool blockLookup)
         : m_Bytes(bytes), m_Size(size), m_Trees(trees), m_Matrix(stream.matrix.data()), m_A(stream.header.a),
-          m_B(stream.header.b)
+          m_B(stream.header.b), m_BlockLookup(blockLookup)
     {
         m_Bits.next = size_t(position >> 3);
         Refill(m_Bits);
@@ -458,14 +462,14 @@ private:
                 Or4(x + (y + r) * m_A, (cells >> (4 * r)) & 15);
         return true;
     }
-    // The 16 cells of a 4 x 4 block inside the matrix into out. With both trees' look-ups it
+    // The 16 cells of a 4 x 4 block inside the matrix into out. With the block look-up it
     // takes the block's symbol and two pairs of 2 x 2 symbols after it without a branch on how
     // many quadrants are coded, and keeps what the symbol codes; when a code is not in the
     // look-ups, or the block's codes run past the bits counted, the symbols are read one by
     // one from the same bits, which also fails as they do.
     inline __attribute__((always_inline)) bool Block4Cells(Bits& bits, uint32_t& out)
     {
-        if (m_Trees[0].present && m_Trees[1].present)
+        if (m_BlockLookup)
         {
             // At most 10 + 2 * 12 bits are looked at, all within the buffer.
             Refill(bits);
@@ -695,6 +699,7 @@ private:
     uint64_t m_A, m_B;
     Bits m_Bits;
     uint64_t m_Symbols = 0;
+    bool m_BlockLookup;
 };
 
 // Optional values: a 5-bit width, then per value a flag (1: the value follows, 0: none).
@@ -770,7 +775,9 @@ bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s, bool cells = tru
                 return false;
         if (trees[0].present)
             trees[0].BuildPairs();
-        if (trees[1].present)
+        // The block look-up pays for its building from about 256 blocks of 4 x 4 on.
+        const bool blockLookup = trees[0].present && trees[1].present && matrixBits >= 4096;
+        if (blockLookup)
             BuildBlockLookup(trees[1]);
         uint64_t side = 2;
         while (side < h.a || side < h.b)
@@ -778,14 +785,14 @@ bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s, bool cells = tru
         uint64_t end = 0;
         if (cells)
         {
-            MatrixDecoder<true> matrix(bytes, size, reader.Position(), s, trees.data());
+            MatrixDecoder<true> matrix(bytes, size, reader.Position(), s, trees.data(), blockLookup);
             if (!matrix.Block(0, 0, side))
                 return false;
             end = matrix.Position();
         }
         else
         {
-            MatrixDecoder<false> matrix(bytes, size, reader.Position(), s, trees.data());
+            MatrixDecoder<false> matrix(bytes, size, reader.Position(), s, trees.data(), blockLookup);
             if (!matrix.Block(0, 0, side))
                 return false;
             end = matrix.Position();
