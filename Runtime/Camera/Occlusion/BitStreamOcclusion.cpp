@@ -60,6 +60,14 @@ const uint32_t kNodeRecordMinBits = 33;
 
 // Bits a symbol look-up takes at once; longer codes go on a bit at a time.
 const uint32_t kLookupBits = 10, kPairBits = 12;
+// The length of a code a look-up does not have: more bits than the decoder's 64-bit buffer ever
+// counts, so that codes that include one never pass the check of their length.
+const uint32_t kNoCode = 65;
+
+// The cells of a 2 x 2 symbol (bits 1, 2, 4, 8) as the two rows of a 4 x 4 block.
+inline uint32_t Spread2(uint32_t s) { return (s & 3) | (s & 12) << 2; }
+// The 2 x 2 symbol's bits from those cells.
+inline uint32_t Unspread2(uint32_t cells) { return (cells & 3) | (cells >> 2 & 12); }
 
 struct CodeTree
 {
@@ -73,10 +81,15 @@ struct CodeTree
     // and bit 15 set.
     uint16_t lookup[1u << kLookupBits];
 
-    // Two symbols of 2 x 2 blocks at once: for every next kPairBits bits, when two codes of
-    // the look-up fit in them, their cell bits (bits 0-3 and 4-7) and their joint length (bits
-    // 8-11), and bit 15 set.
-    uint16_t pairs[1u << kPairBits];
+    // Two symbols of 2 x 2 blocks at once: for every next kPairBits bits, the first code's length
+    // (bits 8-15) and its cells as the two rows of a 4 x 4 block (bits 16-21) when the look-up
+    // has it; when a second code of the look-up also fits in them, the two codes' joint length
+    // (bits 0-7) and the second's cells (bits 22-27). A length that is not there is kNoCode. The
+    // lengths come first so that a shift by the entry is a shift by its joint length.
+    uint32_t pairs[1u << kPairBits];
+
+    // A 4 x 4 block's symbol (tree 1) for every next kLookupBits bits (BuildBlockLookup).
+    uint32_t blocks[1u << kLookupBits];
 
     void BuildPairs()
     {
@@ -84,14 +97,17 @@ struct CodeTree
         {
             const uint32_t first = lookup[bits & ((1u << kLookupBits) - 1)];
             const uint32_t firstLength = first >> 8;
-            pairs[bits] = 0;
-            if ((first & 0x8000u) != 0 || firstLength > kPairBits)
-                continue;
-            const uint32_t second = lookup[(bits >> firstLength) & ((1u << kLookupBits) - 1)];
-            const uint32_t length = firstLength + (second >> 8);
-            // The second walk read only bits inside the kPairBits when its code fits in them.
-            if ((second & 0x8000u) == 0 && length <= kPairBits)
-                pairs[bits] = uint16_t(0x8000u | length << 8 | (second & 15) << 4 | (first & 15));
+            uint32_t entry = kNoCode << 8 | kNoCode;
+            if ((first & 0x8000u) == 0 && firstLength <= kPairBits)
+            {
+                entry = Spread2(first & 15) << 16 | firstLength << 8 | kNoCode;
+                const uint32_t second = lookup[(bits >> firstLength) & ((1u << kLookupBits) - 1)];
+                const uint32_t length = firstLength + (second >> 8);
+                // The second walk read only bits inside the kPairBits when its code fits in them.
+                if ((second & 0x8000u) == 0 && length <= kPairBits)
+                    entry = (entry & ~0xFFu) | Spread2(second & 15) << 22 | length;
+            }
+            pairs[bits] = entry;
         }
     }
 
@@ -202,14 +218,46 @@ struct BlockDigits
     }
 };
 
-// The cells of a 2 x 2 symbol (bits 1, 2, 4, 8) as the two rows of a 4 x 4 block.
-inline uint32_t Spread2(uint32_t s) { return (s & 3) | (s & 12) << 2; }
-// The four rows of a 4 x 4 block (bits 4 r + c) one to a byte, as rows of an 8 x 8 one.
-inline uint32_t Rows4(uint32_t v)
+// The four 4 x 4 blocks of an 8 x 8 one (bits 4 r + c each; top left, top right, bottom left,
+// bottom right from bit 0, 16, 32, 48) as its eight rows, one to a byte (bit 8 r + c): a row's
+// left and right halves are the two blocks' nibbles r, interleaved by two swaps.
+inline uint64_t Rows8(uint64_t v)
 {
-    return (v & 0xF) | (v & 0xF0) << 4 | (v & 0xF00) << 8 | (v & 0xF000) << 12;
+    v = (v & 0xFF0000FFFF0000FFull) | (v >> 8 & 0x0000FF000000FF00ull) | (v << 8 & 0x00FF000000FF0000ull);
+    return (v & 0xF00FF00FF00FF00Full) | (v >> 4 & 0x00F000F000F000F0ull) | (v << 4 & 0x0F000F000F000F00ull);
 }
 constexpr BlockDigits kBlockDigits;
+
+// By how many quadrants a 4 x 4 block codes (0-4), taken from a table so that no branch picks
+// them: which lengths of the two pair entries after the block's code make up its length (a shift
+// and a mask of the first entry, bits 0-7 and 8-15, and of the second, bits 16-23 and 24-31), and
+// which of the four codes' cells are the block's.
+struct LengthPick
+{
+    uint32_t lengths, cells;
+};
+const LengthPick kLengthPicks[5] = {
+    {0x00000000u, 0x000000u}, {0x0000FF08u, 0x00003Fu}, {0x0000FF00u, 0x000FFFu}, {0xFF08FF00u, 0x03FFFFu},
+    {0xFF00FF00u, 0xFFFFFFu}};
+
+// For every next kLookupBits bits, where the look-up of tree (that of 4 x 4 blocks) has a symbol
+// up to kMaxSymbol: its code length (bits 0-6), how many quadrants it codes and their order as
+// BlockDigits::inside has them (bits 7-9 and 10-21), and the symbol (bits 22-28); otherwise a
+// length of kNoCode.
+void BuildBlockLookup(CodeTree& tree)
+{
+    for (uint32_t bits = 0; bits < (1u << kLookupBits); ++bits)
+    {
+        const uint32_t entry = tree.lookup[bits];
+        const uint32_t symbol = entry & 0xFF;
+        tree.blocks[bits] = kNoCode;
+        if ((entry & 0x8000u) == 0 && symbol <= kMaxSymbol)
+        {
+            const uint32_t inside = kBlockDigits.inside[symbol];
+            tree.blocks[bits] = symbol << 22 | (inside >> 20) << 10 | ((inside >> 16) & 7) << 7 | entry >> 8;
+        }
+    }
+}
 
 // The quadtree code of the matrix. Bits are taken from a 64-bit buffer filled eight bytes at a
 // time while they lie inside the stream and byte by byte at its end; a code that needs a bit past
@@ -220,9 +268,11 @@ template <bool Cells>
 class MatrixDecoder
 {
 public:
-    MatrixDecoder(const uint8_t* bytes, size_t size, uint64_t position, Stream& stream, const CodeTree* trees)
+    // blockLookup: trees 0 and 1 are present and tree 1 has its block look-up.
+    MatrixDecoder(const uint8_t* bytes, size_t size, uint64_t position, Stream& stream, const CodeTree* trees,
+                  bool blockLookup)
         : m_Bytes(bytes), m_Size(size), m_Trees(trees), m_Matrix(stream.matrix.data()), m_A(stream.header.a),
-          m_B(stream.header.b)
+          m_B(stream.header.b), m_BlockLookup(blockLookup)
     {
         m_Bits.next = size_t(position >> 3);
         Refill(m_Bits);
@@ -256,31 +306,13 @@ public:
         const uint64_t qx[4] = {x + half, x, x + half, x}, qy[4] = {y + half, y + half, y, y};
         if (half == 4)
         {
-            // The 4 x 4 quadrants of an 8 x 8 block decoded here, the bits kept in a local; a
-            // block inside the matrix gathers its cells in 64 bits and writes a row of eight at a
-            // time.
+            // The 4 x 4 quadrants of an 8 x 8 block decoded here, the bits kept in a local.
             bits = m_Bits;
             if (x + 8 <= m_A && y + 8 <= m_B)
             {
-                const uint32_t shifts[4] = {36, 32, 4, 0};
-                uint64_t cells = 0;
-                for (uint32_t q = 0, digits = kBlockDigits.digits[s]; q < 4; ++q, digits >>= 2)
-                {
-                    const uint32_t digit = digits & 3;
-                    uint32_t four = 0xFFFF;
-                    if (digit == 2 && !Block4Cells(bits, four))
-                    {
-                        m_Bits = bits;
-                        return false;
-                    }
-                    if (digit != 0)
-                        cells |= uint64_t(Rows4(four)) << shifts[q];
-                }
+                ok = Block8Inside(bits, s, x, y);
                 m_Bits = bits;
-                if (Cells)
-                    for (uint32_t r = 0; r < 8; ++r)
-                        Or8(x + (y + r) * m_A, uint32_t(cells >> (8 * r)) & 0xFF);
-                return true;
+                return ok;
             }
             for (uint32_t q = 0, digits = kBlockDigits.digits[s]; q < 4; ++q, digits >>= 2)
             {
@@ -291,6 +323,29 @@ public:
                 {
                     m_Bits = bits;
                     return false;
+                }
+            }
+            m_Bits = bits;
+            return true;
+        }
+        if (half == 8 && x + 16 <= m_A && y + 16 <= m_B)
+        {
+            // A 16 x 16 block inside the matrix: its 8 x 8 quadrants' symbols and blocks decoded
+            // here rather than a call each.
+            bits = m_Bits;
+            for (uint32_t q = 0, digits = kBlockDigits.digits[s]; q < 4; ++q, digits >>= 2)
+            {
+                const uint32_t digit = digits & 3;
+                if (digit == 1)
+                    Fill(qx[q], qy[q], 8);
+                else if (digit == 2)
+                {
+                    uint32_t eight;
+                    if (!Symbol(bits, m_Trees[2], eight) || eight > kMaxSymbol || !Block8Inside(bits, eight, qx[q], qy[q]))
+                    {
+                        m_Bits = bits;
+                        return false;
+                    }
                 }
             }
             m_Bits = bits;
@@ -315,6 +370,41 @@ private:
         size_t next = 0;     // the next byte to fill from
     };
 
+    // An 8 x 8 block inside the matrix with symbol s: its 4 x 4 quadrants' cells gathered in 64
+    // bits, as rows (bit 8 r + c the cell at column c, row r) written a row of eight at a time.
+    inline __attribute__((always_inline)) bool Block8Inside(Bits& bits, uint32_t s, uint64_t x, uint64_t y)
+    {
+        // Quadrants in stream order: bottom right, bottom left, top right, top left.
+        const uint32_t shifts[4] = {48, 32, 16, 0};
+        uint64_t blocks = 0;
+#pragma GCC unroll 4
+        for (uint32_t q = 0, digits = kBlockDigits.digits[s]; q < 4; ++q, digits >>= 2)
+        {
+            const uint32_t digit = digits & 3;
+            uint32_t four = 0xFFFF;
+            if (digit == 2 && !Block4Cells(bits, four))
+                return false;
+            if (digit != 0)
+                blocks |= uint64_t(four) << shifts[q];
+        }
+        if (!Cells)
+            return true;
+        const uint64_t cells = Rows8(blocks);
+        const uint64_t bit = x + y * m_A;
+        if ((m_A & 7) == 0)
+        {
+            // Every row starts on a byte (x is a multiple of 8) that holds no other block's
+            // cells, so a store writes what an or would.
+            uint8_t* at = m_Matrix + size_t(bit >> 3);
+            const size_t stride = size_t(m_A >> 3);
+            for (uint32_t r = 0; r < 8; ++r, at += stride)
+                *at = uint8_t(cells >> (8 * r));
+            return true;
+        }
+        for (uint32_t r = 0; r < 8; ++r)
+            Or8(bit + r * m_A, uint32_t(cells >> (8 * r)) & 0xFF);
+        return true;
+    }
     // A 4 x 4 block inside the matrix's bounds and its 2 x 2 quadrants, whose symbols follow each
     // other in the stream: two at a time when the pair look-up has them.
     inline __attribute__((always_inline)) bool Block4(Bits& bits, uint64_t x, uint64_t y)
@@ -342,13 +432,13 @@ private:
                 if (bits.count < kPairBits)
                     Refill(bits);
                 const uint32_t pair = tree.pairs[bits.buffer & ((1u << kPairBits) - 1)];
-                if ((pair & 0x8000u) != 0 && ((pair >> 8) & 15) <= bits.count)
+                if ((pair & 0xFF) <= bits.count)
                 {
-                    Take(bits, (pair >> 8) & 15);
+                    Take(bits, pair & 0xFF);
                     if (!Cells)
                         m_Symbols += 2;
-                    Cells2(qx[coded[i]], qy[coded[i]], pair & 15);
-                    Cells2(qx[coded[i + 1]], qy[coded[i + 1]], (pair >> 4) & 15);
+                    Cells2(qx[coded[i]], qy[coded[i]], Unspread2((pair >> 16) & 63));
+                    Cells2(qx[coded[i + 1]], qy[coded[i + 1]], Unspread2((pair >> 22) & 63));
                     i += 2;
                     continue;
                 }
@@ -372,8 +462,54 @@ private:
                 Or4(x + (y + r) * m_A, (cells >> (4 * r)) & 15);
         return true;
     }
-    // The 16 cells of a 4 x 4 block inside the matrix into cells.
+    // The 16 cells of a 4 x 4 block inside the matrix into out. With the block look-up it
+    // takes the block's symbol and two pairs of 2 x 2 symbols after it without a branch on how
+    // many quadrants are coded, and keeps what the symbol codes; when a code is not in the
+    // look-ups, or the block's codes run past the bits counted, the symbols are read one by
+    // one from the same bits, which also fails as they do.
     inline __attribute__((always_inline)) bool Block4Cells(Bits& bits, uint32_t& out)
+    {
+        if (m_BlockLookup)
+        {
+            // At most 10 + 2 * 12 bits are looked at, all within the buffer.
+            Refill(bits);
+            const uint32_t head = m_Trees[1].blocks[bits.buffer & ((1u << kLookupBits) - 1)];
+            const uint64_t rest = bits.buffer >> (head & 63);
+            const uint32_t first = m_Trees[0].pairs[rest & ((1u << kPairBits) - 1)];
+            const uint32_t second = m_Trees[0].pairs[(rest >> (first & 63)) & ((1u << kPairBits) - 1)];
+            // The block's length with n coded quadrants: its own code, then the first code (n =
+            // 1) or the first pair (n > 1), then the next code (n = 3) or the second pair (n = 4).
+            // Everything but the second entry is known while it is loaded.
+            const uint32_t n = (head >> 7) & 7, pick = kLengthPicks[n].lengths;
+            const uint32_t known = (head & 0x7F) + ((first >> (pick & 31)) & ((pick >> 8) & 0xFF));
+            const uint32_t length = known + ((second >> ((pick >> 16) & 31)) & (pick >> 24));
+            if (__builtin_expect(length <= bits.count, 1))
+            {
+                Take(bits, length);
+                if (!Cells)
+                    m_Symbols += 1 + n;
+                // The codes past the n-th are not the block's: their cells are dropped.
+                const uint32_t coded = ((first >> 16) | (second >> 16) << 12) & kLengthPicks[n].cells;
+                const uint32_t order = (head >> 10) & 0xFFF;
+                uint32_t cells = kBlockDigits.inside[head >> 22] & 0xFFFF;
+                cells |= (coded & 63) << (2 * (order & 7));
+                cells |= ((coded >> 6) & 63) << (2 * ((order >> 3) & 7));
+                cells |= ((coded >> 12) & 63) << (2 * ((order >> 6) & 7));
+                cells |= (coded >> 18) << (2 * ((order >> 9) & 7));
+                out = cells;
+                return true;
+            }
+        }
+        // Copies, so that the bits and the cells stay in registers on the path above.
+        Bits spilled = bits;
+        uint32_t cells = 0;
+        const bool ok = Block4CellsOneByOne(spilled, cells);
+        bits = spilled;
+        out = cells;
+        return ok;
+    }
+    // The same symbols a look-up at a time.
+    __attribute__((noinline)) bool Block4CellsOneByOne(Bits& bits, uint32_t& out)
     {
         uint32_t s;
         if (!Symbol(bits, m_Trees[1], s) || s > kMaxSymbol)
@@ -388,13 +524,13 @@ private:
                 if (bits.count < kPairBits)
                     Refill(bits);
                 const uint32_t pair = tree.pairs[bits.buffer & ((1u << kPairBits) - 1)];
-                if ((pair & 0x8000u) == 0 || ((pair >> 8) & 15) > bits.count)
+                if ((pair & 0xFF) > bits.count)
                     break;
-                Take(bits, (pair >> 8) & 15);
+                Take(bits, pair & 0xFF);
                 if (!Cells)
                     m_Symbols += 2;
-                cells |= Spread2(pair & 15) << (2 * (order & 7));
-                cells |= Spread2((pair >> 4) & 15) << (2 * ((order >> 3) & 7));
+                cells |= ((pair >> 16) & 63) << (2 * (order & 7));
+                cells |= ((pair >> 22) & 63) << (2 * ((order >> 3) & 7));
                 order >>= 6;
                 i += 2;
             }
@@ -563,6 +699,7 @@ private:
     uint64_t m_A, m_B;
     Bits m_Bits;
     uint64_t m_Symbols = 0;
+    bool m_BlockLookup;
 };
 
 // Optional values: a 5-bit width, then per value a flag (1: the value follows, 0: none).
@@ -631,27 +768,31 @@ bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s, bool cells = tru
         s.matrix.assign(size_t((matrixBits + 7) / 8), 0);
     if (matrixBits != 0)
     {
-        // The trees and their look-ups (about 40 KB) on the heap.
+        // The trees and their look-ups (about 77 KB) on the heap.
         std::vector<CodeTree> trees(3);
         for (CodeTree& tree : trees)
             if (!ReadTree(reader, tree))
                 return false;
         if (trees[0].present)
             trees[0].BuildPairs();
+        // The block look-up pays for its building from about 256 blocks of 4 x 4 on.
+        const bool blockLookup = trees[0].present && trees[1].present && matrixBits >= 4096;
+        if (blockLookup)
+            BuildBlockLookup(trees[1]);
         uint64_t side = 2;
         while (side < h.a || side < h.b)
             side *= 2;
         uint64_t end = 0;
         if (cells)
         {
-            MatrixDecoder<true> matrix(bytes, size, reader.Position(), s, trees.data());
+            MatrixDecoder<true> matrix(bytes, size, reader.Position(), s, trees.data(), blockLookup);
             if (!matrix.Block(0, 0, side))
                 return false;
             end = matrix.Position();
         }
         else
         {
-            MatrixDecoder<false> matrix(bytes, size, reader.Position(), s, trees.data());
+            MatrixDecoder<false> matrix(bytes, size, reader.Position(), s, trees.data(), blockLookup);
             if (!matrix.Block(0, 0, side))
                 return false;
             end = matrix.Position();

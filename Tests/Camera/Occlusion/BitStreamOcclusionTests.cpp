@@ -540,3 +540,44 @@ TEST(BitStreamOcclusion, ReadingOnlyTheSymbolsReadsOnePerBlockAndCodedQuadrantAn
     ASSERT_TRUE(ReadBitStreamOcclusionSymbols(stream.data(), stream.size(), &symbols));
     EXPECT_GT(symbols, 37u * 23u / 16u);
 }
+
+TEST(BitStreamOcclusion, CodesPastTheLookUpsInsideBlocksDecodeCellForCell)
+{
+    // Spine trees give the 2 x 2 and 4 x 4 symbols codes of 1 to dozens of bits, so that blocks
+    // inside the matrix mix codes the look-ups have with codes they do not, at every position
+    // in a block. The same quadtree takes the same symbols whatever the trees' shapes.
+    std::mt19937 random(47);
+    for (uint32_t columns : {16u, 37u, 64u})
+        for (uint32_t density : {1u, 2u, 5u})
+        {
+            BitStreamOcclusionDesc d = FourLeaves(1);
+            d.columns = columns;
+            d.rows = 23;
+            d.cells.clear();
+            for (uint32_t i = 0; i < d.columns * d.rows; ++i)
+                d.cells.push_back(uint8_t(random() % 6 < density));
+            d.columnMap.clear();
+            for (uint32_t j = 0; j < columns; ++j)
+                d.columnMap.push_back(int32_t(j));
+            d.rowMap = {0, 5, 11, -1, 22};
+            const std::vector<uint8_t> balanced = EncodeBitStreamOcclusion(d);
+            d.spineTrees = true;
+            const std::vector<uint8_t> spine = EncodeBitStreamOcclusion(d);
+            OcclusionData* data = Convert(spine);
+            ASSERT_NE(data, nullptr) << columns << " density " << density;
+            for (uint32_t r = 0; r < d.rows; ++r)
+                EXPECT_EQ(RowObjects(d, r), ConvertedRow(*data, r)) << columns << " density " << density << " row " << r;
+            FreeAlignedBlock(data);
+            uint64_t expected = 0, symbols = 0;
+            ASSERT_TRUE(ReadBitStreamOcclusionSymbols(balanced.data(), balanced.size(), &expected));
+            EXPECT_TRUE(ReadBitStreamOcclusionSymbols(spine.data(), spine.size(), &symbols));
+            EXPECT_EQ(expected, symbols) << columns << " density " << density;
+            // Cut anywhere, nothing decodes, and the bytes after the cut are never read.
+            for (size_t n = 0; n < spine.size(); n += 3)
+            {
+                const std::vector<uint8_t> cut(spine.begin(), spine.begin() + long(n));
+                EXPECT_EQ(nullptr, CreateOcclusionData(cut.data(), cut.size())) << columns << " cut " << n;
+                EXPECT_FALSE(ReadBitStreamOcclusionSymbols(cut.data(), cut.size(), &symbols)) << columns << " cut " << n;
+            }
+        }
+}

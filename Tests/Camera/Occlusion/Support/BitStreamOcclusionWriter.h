@@ -39,10 +39,13 @@ struct BitStreamOcclusionDesc
     float bounds[6] = {0, 0, 0, 1, 1, 1};
     std::vector<BitStreamNodeDesc> nodes;
     std::vector<BitStreamNodeDesc> extraNodes;
+    // Code trees as spines instead of balanced: the k-th smallest symbol of a tree takes k 0 bits
+    // and a 1 (the largest k 0 bits), so that codes run up to as many bits as a tree has symbols.
+    bool spineTrees = false;
 };
 
-// Code trees: balanced over the symbols each tree codes (a tree of one symbol is a single leaf,
-// none is an absent tree).
+// Code trees: balanced over the symbols each tree codes, or spines (a tree of one symbol is a
+// single leaf, none is an absent tree).
 std::vector<uint8_t> EncodeBitStreamOcclusion(const BitStreamOcclusionDesc& desc);
 // The header fields alone (magic, version 5, the counts).
 void WriteBitStreamHeader(BitStreamWriter& out, uint32_t width, uint32_t a, uint32_t b, uint32_t c, uint32_t d,
