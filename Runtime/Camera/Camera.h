@@ -113,6 +113,9 @@ public:
     // The normalised viewport in the target, in pixels, clipped to the target.
     Rectf GetScreenViewportRect(bool zeroOrigin = true) const;
     void SetScreenViewportRect(const Rectf& pixelRect);
+    // GetScreenViewportRect(true) rounded to whole pixels, as the screen conversions use it; the
+    // rounding is kept while the target rect and the normalised viewport stay bitwise the same.
+    Rectf GetPixelViewportForConversions() const;
     const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
     void SetNormalizedViewportRect(const Rectf& rect);
     // The image-effect target's full rect while one is current, else the pixel viewport.
@@ -265,6 +268,8 @@ public:
 
 private:
     void SetProjectionDirty();
+    // The normalised viewport placed in the target rect t and clipped to it.
+    Rectf ScreenViewportIn(const Rectf& t) const;
     void ReleaseDepthTextures();
     // Cube-map renders: the camera's view settings while a cube map is the target.
     struct CubemapViewState
@@ -295,6 +300,14 @@ private:
     };
     mutable KeptInverse m_ClipToWorldKept;
     mutable KeptInverse m_CameraToWorldKept;
+    struct KeptPixelViewport
+    {
+        Rectf target;
+        Rectf normalized;
+        Rectf pixels;
+        bool valid = false;
+    };
+    mutable KeptPixelViewport m_PixelViewportKept;
     PPtr<RenderTexture> m_TargetTexture;
     RenderSurfaceRef m_TargetColorBuffer;
     RenderSurfaceRef m_TargetDepthBuffer;
