@@ -542,7 +542,7 @@ Vector3f Camera::ViewportToCameraPoint(const Vector3f& p) const
     return out;
 }
 
-CameraRay Camera::ScreenPointToRay(const Vector3f& p) const
+void Camera::ScreenPointToRay(const Vector3f& p, CameraRay& out) const
 {
     // Both points lie in front of the same pixel: one unprojection serves them.
     const ScreenToWorldConversion conversion(*this);
@@ -551,9 +551,12 @@ CameraRay Camera::ScreenPointToRay(const Vector3f& p) const
     {
         const Vector3f a = conversion.At(u, m_Near);
         const Vector3f b = conversion.At(u, m_Near + 1.0f);
-        return CameraRay{ a, Normalize(b - a) };
+        out.origin = a;
+        out.direction = Normalize(b - a);
+        return;
     }
-    return CameraRay{ GetPosition(), Vector3f(0.0f, 0.0f, 1.0f) };
+    out.origin = GetPosition();
+    out.direction = Vector3f(0.0f, 0.0f, 1.0f);
 }
 
 CameraRay Camera::ViewportPointToRay(const Vector3f& p) const { return ScreenPointToRay(ViewportToScreenPoint(p)); }

@@ -131,7 +131,15 @@ public:
     Vector3f ViewportToScreenPoint(const Vector3f& p) const;
     Vector3f ViewportToCameraPoint(const Vector3f& p) const;
     // Falls back to the camera position with direction (0, 0, 1) when the points cannot be projected.
-    CameraRay ScreenPointToRay(const Vector3f& p) const;
+    CameraRay ScreenPointToRay(const Vector3f& p) const
+    {
+        CameraRay ray;
+        ScreenPointToRay(p, ray);
+        return ray;
+    }
+    // The same written into out (a script's result) field by field: a copy of a just-returned
+    // ray would read it back wider than it was stored, which the processor cannot forward.
+    void ScreenPointToRay(const Vector3f& p, CameraRay& out) const;
     CameraRay ViewportPointToRay(const Vector3f& p) const;
     float CalculateFarPlaneWorldSpaceLength() const;
 
