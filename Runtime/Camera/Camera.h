@@ -114,7 +114,8 @@ public:
     Rectf GetScreenViewportRect(bool zeroOrigin = true) const;
     void SetScreenViewportRect(const Rectf& pixelRect);
     // GetScreenViewportRect(true) rounded to whole pixels, as the screen conversions use it; the
-    // rounding is kept while the target rect and the normalised viewport stay bitwise the same.
+    // rounding is kept while the target rect and the normalised viewport stay bitwise the same
+    // (main thread: it writes the camera's own copy).
     Rectf GetPixelViewportForConversions() const;
     const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
     void SetNormalizedViewportRect(const Rectf& rect);
