@@ -77,6 +77,9 @@ namespace VornaEngine
         {
             Ray value; INTERNAL_CALL_ViewportPointToRay(ref position, out value); return value;
         }
+        // Inlined into its callers (in ahead-of-time images too), which then call the internal
+        // call directly.
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.AggressiveInlining)]
         public Ray ScreenPointToRay(Vector3 position)
         {
             Ray value; INTERNAL_CALL_ScreenPointToRay(ref position, out value); return value;

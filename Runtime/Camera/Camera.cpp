@@ -35,14 +35,6 @@ Transform* TransformOf(const Camera& camera)
     return go != nullptr ? go->QueryComponent<Transform>() : nullptr;
 }
 
-// The viewport in whole pixels, as the screen conversions use it.
-Rectf PixelViewport(const Camera& camera)
-{
-    int r[4];
-    RectfToRectInt(camera.GetScreenViewportRect(true), r);
-    return Rectf(float(r[0]), float(r[1]), float(r[2]), float(r[3]));
-}
-
 // A built-in lighting shader that the device cannot run (its program failed to build there, or a
 // feature it needs is missing) would leave every light of the pre-pass out: the camera then draws
 // forward. Without the shader at all the pre-pass rules stand as they are.
@@ -379,9 +371,10 @@ Rectf Camera::GetTargetRect(bool zeroOrigin) const
     return window;
 }
 
-Rectf Camera::GetScreenViewportRect(bool zeroOrigin) const
+Rectf Camera::GetScreenViewportRect(bool zeroOrigin) const { return ScreenViewportIn(GetTargetRect(zeroOrigin)); }
+
+Rectf Camera::ScreenViewportIn(const Rectf& t) const
 {
-    const Rectf t = GetTargetRect(zeroOrigin);
     const Rectf& v = m_NormalizedViewPortRect;
     Rectf r(v.x * t.width + t.x, v.y * t.height + t.y, v.width * t.width, v.height * t.height);
     r.Clamp(t);
@@ -417,6 +410,25 @@ Vector3f Camera::GetPosition() const
     return transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
 }
 
+Rectf Camera::GetPixelViewportForConversions() const
+{
+    // The target rect is found every time (a render texture or the window may change size
+    // without telling the camera); only the clamp and the rounding are kept.
+    const Rectf target = GetTargetRect(true);
+    KeptPixelViewport& kept = m_PixelViewportKept;
+    if (!kept.valid || std::memcmp(&kept.target, &target, sizeof(Rectf)) != 0 ||
+        std::memcmp(&kept.normalized, &m_NormalizedViewPortRect, sizeof(Rectf)) != 0)
+    {
+        int r[4];
+        RectfToRectInt(ScreenViewportIn(target), r);
+        kept.target = target;
+        kept.normalized = m_NormalizedViewPortRect;
+        kept.pixels = Rectf(float(r[0]), float(r[1]), float(r[2]), float(r[3]));
+        kept.valid = true;
+    }
+    return kept.pixels;
+}
+
 // ---------------------------------------------------------------- conversions
 
 Vector3f Camera::ScreenToViewportPoint(const Vector3f& p) const
@@ -433,7 +445,7 @@ Vector3f Camera::ViewportToScreenPoint(const Vector3f& p) const
 
 Vector3f Camera::WorldToScreenPoint(const Vector3f& p, bool* canProject) const
 {
-    const Rectf v = PixelViewport(*this);
+    const Rectf v = GetPixelViewportForConversions();
     Vector3f q;
     const bool ok = GetWorldToClipMatrix().PerspectiveMultiplyPoint3(p, q);
     if (canProject != nullptr)
@@ -451,31 +463,49 @@ class ScreenToWorldConversion
 {
 public:
     explicit ScreenToWorldConversion(const Camera& camera)
-        : m_Viewport(PixelViewport(camera)), m_Position(camera.GetPosition()), m_Forward(CameraForward(camera)),
-          m_ClipToWorld(camera.GetClipToWorldMatrixForConversions())
+        : m_Viewport(camera.GetPixelViewportForConversions()), m_Position(camera.GetPosition()),
+          m_Forward(CameraForward(camera)), m_ClipToWorld(camera.GetClipToWorldMatrixForConversions())
     {
         m_Perspective = m_ClipToWorld.Get(3, 0) != 0.0f || m_ClipToWorld.Get(3, 1) != 0.0f ||
                         m_ClipToWorld.Get(3, 2) != 0.0f || m_ClipToWorld.Get(3, 3) != 1.0f;
     }
 
+    // The unprojection of one screen pixel, which every depth in front of it shares.
+    struct Unprojected
+    {
+        Vector3f world;
+        float depth = 0.0f;
+        bool ok = false;
+    };
+
+    Unprojected Unproject(float x, float y) const
+    {
+        const Rectf& v = m_Viewport;
+        const Vector3f n((x - v.x) * 2.0f / v.width - 1.0f, (y - v.y) * 2.0f / v.height - 1.0f, 0.95f);
+        Unprojected u;
+        if (!m_ClipToWorld.PerspectiveMultiplyPoint3(n, u.world))
+            return u;
+        u.depth = Dot(m_Forward, u.world - m_Position);
+        // A NaN depth passes, as the comparison lets it.
+        u.ok = !(std::fabs(u.depth) < 1e-6f);
+        return u;
+    }
+
+    // The world point at depth z in front of an unprojected pixel that has one.
+    Vector3f At(const Unprojected& u, float z) const
+    {
+        if (m_Perspective)
+            return m_Position + (u.world - m_Position) * (z / u.depth);
+        return u.world - m_Forward * (u.depth - z);
+    }
+
     // The world point at depth p.z in front of screen pixel (p.x, p.y); zero when it has none.
     Vector3f Point(const Vector3f& p, bool* canProject) const
     {
+        const Unprojected u = Unproject(p.x, p.y);
         if (canProject != nullptr)
-            *canProject = false;
-        const Rectf& v = m_Viewport;
-        const Vector3f n((p.x - v.x) * 2.0f / v.width - 1.0f, (p.y - v.y) * 2.0f / v.height - 1.0f, 0.95f);
-        Vector3f w;
-        if (!m_ClipToWorld.PerspectiveMultiplyPoint3(n, w))
-            return Vector3f(0.0f, 0.0f, 0.0f);
-        const float d = Dot(m_Forward, w - m_Position);
-        if (std::fabs(d) < 1e-6f)
-            return Vector3f(0.0f, 0.0f, 0.0f);
-        if (canProject != nullptr)
-            *canProject = true;
-        if (m_Perspective)
-            return m_Position + (w - m_Position) * (p.z / d);
-        return w - m_Forward * (d - p.z);
+            *canProject = u.ok;
+        return u.ok ? At(u, p.z) : Vector3f(0.0f, 0.0f, 0.0f);
     }
 
 private:
@@ -494,7 +524,7 @@ Vector3f Camera::ScreenToWorldPoint(const Vector3f& p, bool* canProject) const
 
 Vector3f Camera::WorldToViewportPoint(const Vector3f& p) const
 {
-    const Rectf v = PixelViewport(*this);
+    const Rectf v = GetPixelViewportForConversions();
     const Vector3f s = WorldToScreenPoint(p);
     return Vector3f((s.x - v.x) / v.width, (s.y - v.y) / v.height, s.z);
 }
@@ -512,15 +542,21 @@ Vector3f Camera::ViewportToCameraPoint(const Vector3f& p) const
     return out;
 }
 
-CameraRay Camera::ScreenPointToRay(const Vector3f& p) const
+void Camera::ScreenPointToRay(const Vector3f& p, CameraRay& out) const
 {
-    bool okA = false, okB = false;
+    // Both points lie in front of the same pixel: one unprojection serves them.
     const ScreenToWorldConversion conversion(*this);
-    const Vector3f a = conversion.Point(Vector3f(p.x, p.y, m_Near), &okA);
-    const Vector3f b = conversion.Point(Vector3f(p.x, p.y, m_Near + 1.0f), &okB);
-    if (okA && okB)
-        return CameraRay{ a, Normalize(b - a) };
-    return CameraRay{ GetPosition(), Vector3f(0.0f, 0.0f, 1.0f) };
+    const ScreenToWorldConversion::Unprojected u = conversion.Unproject(p.x, p.y);
+    if (u.ok)
+    {
+        const Vector3f a = conversion.At(u, m_Near);
+        const Vector3f b = conversion.At(u, m_Near + 1.0f);
+        out.origin = a;
+        out.direction = Normalize(b - a);
+        return;
+    }
+    out.origin = GetPosition();
+    out.direction = Vector3f(0.0f, 0.0f, 1.0f);
 }
 
 CameraRay Camera::ViewportPointToRay(const Vector3f& p) const { return ScreenPointToRay(ViewportToScreenPoint(p)); }

@@ -113,6 +113,10 @@ public:
     // The normalised viewport in the target, in pixels, clipped to the target.
     Rectf GetScreenViewportRect(bool zeroOrigin = true) const;
     void SetScreenViewportRect(const Rectf& pixelRect);
+    // GetScreenViewportRect(true) rounded to whole pixels, as the screen conversions use it; the
+    // rounding is kept while the target rect and the normalised viewport stay bitwise the same
+    // (main thread: it writes the camera's own copy).
+    Rectf GetPixelViewportForConversions() const;
     const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
     void SetNormalizedViewportRect(const Rectf& rect);
     // The image-effect target's full rect while one is current, else the pixel viewport.
@@ -128,7 +132,15 @@ public:
     Vector3f ViewportToScreenPoint(const Vector3f& p) const;
     Vector3f ViewportToCameraPoint(const Vector3f& p) const;
     // Falls back to the camera position with direction (0, 0, 1) when the points cannot be projected.
-    CameraRay ScreenPointToRay(const Vector3f& p) const;
+    CameraRay ScreenPointToRay(const Vector3f& p) const
+    {
+        CameraRay ray;
+        ScreenPointToRay(p, ray);
+        return ray;
+    }
+    // The same written into out (a script's result) field by field: a copy of a just-returned
+    // ray would read it back wider than it was stored, which the processor cannot forward.
+    void ScreenPointToRay(const Vector3f& p, CameraRay& out) const;
     CameraRay ViewportPointToRay(const Vector3f& p) const;
     float CalculateFarPlaneWorldSpaceLength() const;
 
@@ -265,6 +277,8 @@ public:
 
 private:
     void SetProjectionDirty();
+    // The normalised viewport placed in the target rect t and clipped to it.
+    Rectf ScreenViewportIn(const Rectf& t) const;
     void ReleaseDepthTextures();
     // Cube-map renders: the camera's view settings while a cube map is the target.
     struct CubemapViewState
@@ -295,6 +309,14 @@ private:
     };
     mutable KeptInverse m_ClipToWorldKept;
     mutable KeptInverse m_CameraToWorldKept;
+    struct KeptPixelViewport
+    {
+        Rectf target;
+        Rectf normalized;
+        Rectf pixels;
+        bool valid = false;
+    };
+    mutable KeptPixelViewport m_PixelViewportKept;
     PPtr<RenderTexture> m_TargetTexture;
     RenderSurfaceRef m_TargetColorBuffer;
     RenderSurfaceRef m_TargetDepthBuffer;

@@ -1,6 +1,8 @@
 // The camera: defaults and consistency, its stored form, the matrix caches, the conversions on a
 // perspective and an orthographic camera, the render-validity test and CopyFrom.
 #include <cmath>
+#include <cstring>
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Camera/CameraTestSupport.h"
 #include "Tests/Misc/ObjectTransferTestSupport.h"
@@ -225,6 +227,91 @@ TEST_F(CameraObjectTest, ConversionsOnPerspectiveAndOrthographicCameras)
     const CameraRay fallback = camera->ScreenPointToRay(Vector3f(10.0f, 10.0f, 0.0f));
     ExpectNear(Vector3f(4.0f, 5.0f, 6.0f), fallback.origin, 1e-6f, "fallback origin");
     ExpectNear(Vector3f(0.0f, 0.0f, 1.0f), fallback.direction, 0.0f, "fallback direction");
+}
+
+namespace
+{
+// What the screen conversions give at a few points, compared bit for bit.
+struct ConversionResults
+{
+    CameraRay rays[3];
+    Vector3f toWorld;
+    Vector3f toScreen;
+
+    static ConversionResults Of(const Camera& camera)
+    {
+        ConversionResults r;
+        r.rays[0] = camera.ScreenPointToRay(Vector3f(37.0f, 211.0f, 0.0f));
+        r.rays[1] = camera.ScreenPointToRay(Vector3f(300.5f, 90.25f, 0.0f));
+        r.rays[2] = camera.ViewportPointToRay(Vector3f(0.75f, 0.4f, 0.0f));
+        r.toWorld = camera.ScreenToWorldPoint(Vector3f(120.0f, 64.0f, 7.0f));
+        r.toScreen = camera.WorldToScreenPoint(Vector3f(0.5f, 1.5f, 9.0f));
+        return r;
+    }
+    bool operator==(const ConversionResults& o) const { return std::memcmp(this, &o, sizeof(*this)) == 0; }
+};
+}  // namespace
+
+// The conversions keep the inverse matrices and the whole-pixel viewport between calls. After each
+// change, a camera that has converted before every step must give bit for bit what a camera given
+// the same steps without converting gives, and the step must have changed the results.
+TEST_F(CameraObjectTest, ConversionsFollowEveryChangeAfterKeptValues)
+{
+    manager->SetWindowRect(Rectf(0.0f, 0.0f, 640.0f, 360.0f));
+    RenderTexture* target = CreateObjectFromCode<RenderTexture>();
+    target->SetWidth(256);
+    target->SetHeight(128);
+    struct Step
+    {
+        const char* what;
+        void (*apply)(Camera& camera, RenderManager& manager, RenderTexture* target);
+    };
+    static const Step steps[] = {
+        // An explicit aspect, so that both cameras keep it through the window's changes.
+        { "aspect", [](Camera& c, RenderManager&, RenderTexture*) { c.SetAspect(1.5f); } },
+        { "transform moved", [](Camera& c, RenderManager&, RenderTexture*) {
+              c.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(1.0f, -2.0f, 3.0f)); } },
+        { "transform turned", [](Camera& c, RenderManager&, RenderTexture*) {
+              c.GetGameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0.3f, -0.5f, 0.1f))); } },
+        { "field of view", [](Camera& c, RenderManager&, RenderTexture*) { c.SetFov(45.0f); } },
+        { "near plane", [](Camera& c, RenderManager&, RenderTexture*) { c.SetNear(0.5f); } },
+        { "far plane", [](Camera& c, RenderManager&, RenderTexture*) { c.SetFar(40.0f); } },
+        { "viewport", [](Camera& c, RenderManager&, RenderTexture*) { c.SetNormalizedViewportRect(Rectf(0.25f, 0.1f, 0.5f, 0.8f)); } },
+        { "screen size", [](Camera&, RenderManager& m, RenderTexture*) { m.SetWindowRect(Rectf(0.0f, 0.0f, 801.0f, 603.0f)); } },
+        { "orthographic", [](Camera& c, RenderManager&, RenderTexture*) { c.SetOrthographic(true); } },
+        { "orthographic size", [](Camera& c, RenderManager&, RenderTexture*) { c.SetOrthographicSize(3.0f); } },
+        { "target texture", [](Camera& c, RenderManager&, RenderTexture* t) { c.SetTargetTexture(t); } },
+        // The camera is not told when its target changes size.
+        { "target resized", [](Camera&, RenderManager&, RenderTexture* t) { t->SetWidth(300); t->SetHeight(200); } },
+        { "explicit projection", [](Camera& c, RenderManager&, RenderTexture*) {
+              Matrix4x4f m;
+              m.SetPerspective(70.0f, 1.2f, 0.2f, 90.0f);
+              c.SetProjectionMatrix(m); } },
+        { "explicit view", [](Camera& c, RenderManager&, RenderTexture*) {
+              Matrix4x4f m;
+              m.SetTranslate(Vector3f(-2.0f, 0.5f, -4.0f));
+              c.SetWorldToCameraMatrix(m); } },
+    };
+    Camera* kept = MakeCamera();
+    ConversionResults before = ConversionResults::Of(*kept);
+    for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i)
+    {
+        steps[i].apply(*kept, *manager, target);
+        const ConversionResults after = ConversionResults::Of(*kept);
+        EXPECT_FALSE(after == before) << steps[i].what << " changed nothing";
+
+        Camera* fresh = MakeCamera();
+        manager->SetWindowRect(Rectf(0.0f, 0.0f, 640.0f, 360.0f));
+        target->SetWidth(256);
+        target->SetHeight(128);
+        for (size_t j = 0; j <= i; ++j)
+            steps[j].apply(*fresh, *manager, target);
+        EXPECT_TRUE(after == ConversionResults::Of(*fresh)) << "stale after " << steps[i].what;
+        fresh->SetTargetTexture(nullptr);
+        before = after;
+    }
+    kept->SetTargetTexture(nullptr);
+    DestroySingleObject(target);
 }
 
 TEST_F(CameraObjectTest, RectanglesInTheWindow)

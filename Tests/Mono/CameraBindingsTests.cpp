@@ -3,6 +3,7 @@
 // static lists.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -284,6 +285,57 @@ TEST_F(CameraBindingsTest, OrthographicConversionsMatchAnIndependentProjection)
         EXPECT_NEAR(r[0], p[0], 1e-4);
         EXPECT_NEAR(r[1], p[1], 1e-4);
         EXPECT_NEAR(r[5], 1.0, 1e-6);
+    }
+}
+
+// A ray from C# is the camera's own, bit for bit (the scripts print round-trip texts), on a moved
+// and turned camera in a viewport; a null reference, a destroyed camera and a wrapper of another
+// class raise NullReferenceException.
+TEST_F(CameraBindingsTest, ScreenPointToRayIsTheCamerasOwnAndRaisesWithoutACamera)
+{
+    Camera* camera = MakeCamera();
+    Transform* transform = camera->GetGameObject().QueryComponent<Transform>();
+    transform->SetPosition(Vector3f(1.5f, -2.0f, 4.0f));
+    transform->SetRotation(EulerToQuaternion(Vector3f(0.2f, 0.7f, 0.0f)));
+    camera->SetNormalizedViewportRect(Rectf(0.1f, 0.2f, 0.6f, 0.7f));
+    const float points[][2] = { { 960.0f, 540.0f }, { 13.25f, 1001.5f }, { 1700.0f, 3.0f } };
+    for (bool ortho : { false, true })
+    {
+        camera->SetOrthographic(ortho);
+        for (const auto& p : points)
+        {
+            const CameraRay expected = camera->ScreenPointToRay(Vector3f(p[0], p[1], 0.0f));
+            std::istringstream in(CallCP("Ray", camera, p[0], p[1], 5.0f));
+            float got[6] = {};
+            for (float& v : got)
+            {
+                std::string token;
+                in >> token;
+                v = std::strtof(token.c_str(), nullptr);
+            }
+            const float want[6] = { expected.origin.x, expected.origin.y, expected.origin.z,
+                                    expected.direction.x, expected.direction.y, expected.direction.z };
+            for (int k = 0; k < 6; ++k)
+                EXPECT_EQ(got[k], want[k]) << (ortho ? "orthographic " : "perspective ") << p[0] << " " << p[1] << " #" << k;
+        }
+    }
+
+    Vorna::GameObject* goneObject = MakeCamera("Gone")->GetGameObjectPtr();
+    MonoObject* dead = Wrap(goneObject->QueryComponent<Camera>());
+    DestroyObjectImmediate(goneObject);
+    MonoObject* wrongClass = WrapperOfID("Camera", transform->GetInstanceID());
+    // The null reference is the runtime's own exception; the others the binding's.
+    struct Missing { MonoObject* self; const char* what; const char* expected; };
+    const Missing missing[] = {
+        { nullptr, "null", "NullReferenceException:Object reference not set to an instance of an object" },
+        { dead, "destroyed", "NullReferenceException:" },
+        { wrongClass, "another class", "NullReferenceException:" },
+    };
+    for (const Missing& m : missing)
+    {
+        float p[3] = { 10.0f, 20.0f, 0.0f };
+        void* arguments[] = { m.self, p };
+        EXPECT_EQ(Call("Ray", arguments), m.expected) << m.what;
     }
 }
 

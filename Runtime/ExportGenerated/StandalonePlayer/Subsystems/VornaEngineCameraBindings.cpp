@@ -174,7 +174,7 @@ void Camera_INTERNAL_CALL_ViewportPointToRay(Camera& self, const Vector3f& posit
 }
 void Camera_INTERNAL_CALL_ScreenPointToRay(Camera& self, const Vector3f& position, CameraRay& value)
 {
-    value = self.ScreenPointToRay(Vector3f(position.x, position.y, 0.0f));
+    self.ScreenPointToRay(Vector3f(position.x, position.y, 0.0f), value);
 }
 
 // ---- replacement shader and static members
