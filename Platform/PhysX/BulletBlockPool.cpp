@@ -54,18 +54,22 @@ const int kBlocksAPair[] = {6, 1, 1, 1, 0, 0, 0, 0};
 
 int BulletBlockPool::LevelOf(int sizeClass) const { return m_ReservedPairs * kBlocksAPair[sizeClass]; }
 
-// A block of the class from the allocator (the lock is held).
-void* BulletBlockPool::Take(int sizeClass)
+// A block of size bytes at alignment from the allocator, its class word (a size class or
+// kUnpooled) and the allocator's pointer below the data.
+void* BulletBlockPool::Place(size_t size, size_t alignment, uintptr_t classWord)
 {
-    void* raw = m_Allocator->malloc(ClassBytes(sizeClass) + kHeader + 15, 0);
+    void* raw = m_Allocator->malloc(size + kHeader + alignment - 1, 0);
     if (raw == nullptr)
         return nullptr;
-    const uintptr_t data = (reinterpret_cast<uintptr_t>(raw) + kHeader + 15) & ~uintptr_t(15);
+    const uintptr_t data = (reinterpret_cast<uintptr_t>(raw) + kHeader + alignment - 1) & ~uintptr_t(alignment - 1);
     uintptr_t* header = HeaderOf(reinterpret_cast<void*>(data));
-    header[0] = uintptr_t(sizeClass);
+    header[0] = classWord;
     header[1] = reinterpret_cast<uintptr_t>(raw);
     return reinterpret_cast<void*>(data);
 }
+
+// A block of the class from the allocator (the lock is held).
+void* BulletBlockPool::Take(int sizeClass) { return Place(ClassBytes(sizeClass), 16, uintptr_t(sizeClass)); }
 
 void* BulletBlockPool::Allocate(size_t size, size_t alignment)
 {
@@ -83,14 +87,7 @@ void* BulletBlockPool::Allocate(size_t size, size_t alignment)
         }
         return Take(sizeClass);
     }
-    void* raw = m_Allocator->malloc(size + kHeader + alignment - 1, 0);
-    if (raw == nullptr)
-        return nullptr;
-    const uintptr_t data = (reinterpret_cast<uintptr_t>(raw) + kHeader + alignment - 1) & ~uintptr_t(alignment - 1);
-    uintptr_t* header = HeaderOf(reinterpret_cast<void*>(data));
-    header[0] = kUnpooled;
-    header[1] = reinterpret_cast<uintptr_t>(raw);
-    return reinterpret_cast<void*>(data);
+    return Place(size, alignment, kUnpooled);
 }
 
 void BulletBlockPool::Free(void* block)
@@ -112,7 +109,7 @@ void BulletBlockPool::Free(void* block)
             return;
         }
     }
-    m_Allocator->free(reinterpret_cast<void*>(HeaderOf(block)[1]));
+    GiveBack(static_cast<Link*>(block));
 }
 
 void BulletBlockPool::ChangeReserve(int from, int to)

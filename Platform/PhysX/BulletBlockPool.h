@@ -6,6 +6,7 @@
 // pool keeps their sum, and past it at most 16 KB a class. A lock guards the lists,
 // since Bullet's hook is called from any thread. Internal to Platform/PhysX.
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include "Platform/PhysX/NxFoundation.h"
 
@@ -36,6 +37,7 @@ private:
     };
     // The free blocks the scenes asked the class to hold.
     int LevelOf(int sizeClass) const;
+    void* Place(size_t size, size_t alignment, uintptr_t classWord);
     void* Take(int sizeClass);
     void GiveBack(Link* block);
 
