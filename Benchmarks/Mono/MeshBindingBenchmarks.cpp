@@ -1,7 +1,8 @@
 // GeometryUtility.TestPlanesAABB on 1,000,000 boxes from C# against the same test in a C++ loop,
 // and Mesh.vertices of a 65,000-vertex mesh against memcpy of its positions into a kept buffer
 // and into fresh pages (mapped, copied into and unmapped each time, as each call's new array is;
-// and mapped, zeroed whole and then copied into, as the runtime zeroes each new array first).
+// and mapped, zeroed whole and then copied into, as the runtime zeroes each new array first), and
+// into a kept buffer zeroed first, as it would cost were the runtime to reuse mapped memory.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <vector>
@@ -102,6 +103,23 @@ void BM_MeshVerticesMemcpy(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kVertices * int64_t(sizeof(Vector3f)));
 }
 BENCHMARK(BM_MeshVerticesMemcpy)->Unit(benchmark::kMicrosecond);
+
+// A kept buffer zeroed whole and then copied into: what Mesh.vertices would cost if the runtime
+// handed out already mapped memory for each new array (it still zeroes it first).
+void BM_MeshVerticesMemcpyToZeroedKeptBuffer(benchmark::State& state)
+{
+    std::vector<Vector3f> source(kVertices, Vector3f(1, 2, 3)), copy(kVertices);
+    for (auto _ : state)
+    {
+        std::memset(static_cast<void*>(copy.data()), 0, kVertices * sizeof(Vector3f));
+        benchmark::ClobberMemory();
+        std::memcpy(copy.data(), source.data(), kVertices * sizeof(Vector3f));
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kVertices * int64_t(sizeof(Vector3f)));
+}
+BENCHMARK(BM_MeshVerticesMemcpyToZeroedKeptBuffer)->Unit(benchmark::kMicrosecond);
 
 // Each iteration maps fresh pages and copies the positions into them; with zeroFirst the pages
 // are zeroed whole first, as the runtime zeroes each new array before the engine writes it.

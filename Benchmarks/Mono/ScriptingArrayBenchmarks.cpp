@@ -4,6 +4,8 @@
 // one memcpy of the packed bytes, and the managed array's allocation alone against zeroing fresh
 // pages of its size. The runtime zeroes every new array before the engine can write it, so the
 // strided memcpy into fresh pages zeroed first is the least an engine filling such an array costs.
+// A kept buffer zeroed and then filled shows what the read would cost were the runtime to reuse
+// mapped memory for each new array.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <vector>
@@ -21,6 +23,14 @@ std::vector<unsigned char>& Vertices()
 {
     static std::vector<unsigned char> vertices(kVertexCount * kStride, 0x3F);
     return vertices;
+}
+
+// The 12-byte position of every vertex, one memcpy each, packed into packed.
+void CopyStridedPositions(Vector3f* packed)
+{
+    const unsigned char* source = Vertices().data();
+    for (size_t i = 0; i < kVertexCount; ++i)
+        std::memcpy(&packed[i], source + i * kStride, sizeof(Vector3f));
 }
 
 void BM_StridedVector3ToScriptingArray(benchmark::State& state)
@@ -67,15 +77,30 @@ void BM_StridedMemcpyToPackedBuffer(benchmark::State& state)
     std::vector<Vector3f> packed(kVertexCount);
     for (auto _ : state)
     {
-        const unsigned char* source = Vertices().data();
-        for (size_t i = 0; i < kVertexCount; ++i)
-            std::memcpy(&packed[i], source + i * kStride, sizeof(Vector3f));
+        CopyStridedPositions(packed.data());
         benchmark::DoNotOptimize(packed.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kVertexCount * sizeof(Vector3f)));
 }
 BENCHMARK(BM_StridedMemcpyToPackedBuffer);
+
+// A kept buffer zeroed whole and then filled each iteration: what the strided read would cost if
+// the runtime handed out already mapped memory for each new array (it still zeroes it first).
+void BM_StridedMemcpyToZeroedKeptBuffer(benchmark::State& state)
+{
+    std::vector<Vector3f> packed(kVertexCount);
+    for (auto _ : state)
+    {
+        std::memset(static_cast<void*>(packed.data()), 0, kVertexCount * sizeof(Vector3f));
+        benchmark::ClobberMemory();
+        CopyStridedPositions(packed.data());
+        benchmark::DoNotOptimize(packed.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kVertexCount * sizeof(Vector3f)));
+}
+BENCHMARK(BM_StridedMemcpyToZeroedKeptBuffer);
 
 // Each iteration maps fresh pages and copies the strided positions into them; with zeroFirst the
 // pages are zeroed whole first, as the runtime zeroes a new array (with its page faults) before the
@@ -92,11 +117,8 @@ void StridedMemcpyIntoFreshPages(benchmark::State& state, bool zeroFirst)
             std::memset(pages.Data(), 0, kVertexCount * sizeof(Vector3f));
             benchmark::ClobberMemory();
         }
-        Vector3f* packed = static_cast<Vector3f*>(pages.Data());
-        const unsigned char* source = Vertices().data();
-        for (size_t i = 0; i < kVertexCount; ++i)
-            std::memcpy(&packed[i], source + i * kStride, sizeof(Vector3f));
-        benchmark::DoNotOptimize(packed);
+        CopyStridedPositions(static_cast<Vector3f*>(pages.Data()));
+        benchmark::DoNotOptimize(pages.Data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kVertexCount * sizeof(Vector3f)));
