@@ -376,15 +376,10 @@ inline void XorWords(uint32_t* to, const uint32_t* from, uint32_t n)
         *to ^= *from;
 }
 
-// The count bits of take, lowest first, moved to the positions of the count set bits of mask,
-// lowest first; a run of set bits of mask at a time. Rows that change little from the one
-// before take no bits or all of them.
-inline uint32_t DepositBits(uint32_t take, uint32_t mask, uint32_t count)
+// The set bits of take, lowest first, moved to the set bits of mask, lowest first, a run of
+// set bits of mask at a time; mask is not all ones.
+inline uint32_t DepositRuns(uint32_t take, uint32_t mask)
 {
-    if (take == 0 || mask == ~0u)
-        return take;
-    if (take == uint32_t((uint64_t(1) << count) - 1))
-        return mask;
     uint32_t out = 0;
     while (mask != 0)
     {
@@ -397,6 +392,18 @@ inline uint32_t DepositBits(uint32_t take, uint32_t mask, uint32_t count)
         mask &= ~(ones << at);
     }
     return out;
+}
+
+// The count bits of take, lowest first, moved to the positions of the count set bits of mask,
+// lowest first; a run of set bits of mask at a time. Rows that change little from the one
+// before take no bits or all of them.
+inline uint32_t DepositBits(uint32_t take, uint32_t mask, uint32_t count)
+{
+    if (take == 0 || mask == ~0u)
+        return take;
+    if (take == uint32_t((uint64_t(1) << count) - 1))
+        return mask;
+    return DepositRuns(take, mask);
 }
 
 // Set bits of v (literal commands packed to at most 56 bits).
@@ -529,10 +536,14 @@ struct BasePlacing
             Move(w);
             if (shift == 0 && length >= 32)
             {
-                // A whole word (nothing gathered in it): its 32 bits as they are.
-                out[w] ^= Take(32);
-                at += 32;
-                length -= 32;
+                // Whole words (nothing gathered in them): 32 bits each as they are. The walk is
+                // left in the last of them, with nothing gathered.
+                const uint64_t whole = length >> 5;
+                for (uint64_t k = 0; k < whole; ++k)
+                    out[w + k] ^= Take(32);
+                word = w + whole - 1;
+                at += 32 * whole;
+                length -= 32 * whole;
                 continue;
             }
             const uint32_t count = length < 32 - shift ? uint32_t(length) : 32 - shift;
@@ -684,9 +695,9 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
             decodedRow[words - 1] &= wordMask;
             XorWords(combined, decodedRow, words);
         };
-        // With a base row the group's first row is decoded straight into compact, and the word
-        // after it, which the placing reads under a mask, cleared; without one it is combined
-        // into out.
+        // With a base row the group's first row is decoded straight into compact, and the two
+        // words after it, which the placing reads under a mask, cleared; without one it is
+        // combined into out.
         uint32_t* pending = nullptr;
         for (uint32_t r = 0; ok && r <= within; ++r)
         {
@@ -694,7 +705,10 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
             uint32_t* into = first ? compact : decodedRows[r & 1];
             ok = reader.Row(words, into);
             if (first)
+            {
                 compact[words] = 0;
+                compact[words + 1] = 0;
+            }
             if (pending != nullptr)
                 combine(pending);
             pending = first ? nullptr : into;
@@ -713,24 +727,26 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
     {
         // The combined bits go out a base word at a time, as many as its set bits, each word's
         // taken from the bit where the words before it end (not through a window carried from
-        // word to word). The last word's bits start within compactWords, so the word read after
-        // them is at most compact[compactWords], cleared after the first row.
+        // word to word). Every read starts at most at bit baseBits, so the words read are at most
+        // compact[compactWords + 1], both cleared after the first row. A word that takes none of
+        // its bits or all of them (which covers words of no set bit and, mostly, of 32) is placed
+        // without a branch; only mixed bits under a mixed mask are deposited a run at a time.
         uint32_t at = 0;
         for (uint32_t w = 0; w < rowWords; ++w)
         {
             const uint32_t count = baseCounts[w];
-            if (count == 0)
-                continue;
+            const uint32_t full = uint32_t((uint64_t(1) << count) - 1);
             uint64_t pair;
             std::memcpy(&pair, compact + (at >> 5), 8);
-            const uint32_t bits = uint32_t(pair >> (at & 31));
+            const uint32_t bits = uint32_t(pair >> (at & 31)) & full;
             at += count;
-            // A word of 32 set bits takes 32 bits as they are, without its mask; a word that takes
-            // no set bit is left as it is.
-            if (count == 32)
-                out[w] ^= bits;
-            else if ((bits & ((1u << count) - 1)) != 0)
-                out[w] ^= DepositBits(bits & ((1u << count) - 1), base[w], count);
+            const uint32_t mask = base[w];
+            const uint32_t whole = 0u - uint32_t(count == 32);
+            uint32_t placed = (mask & (0u - uint32_t(bits == full))) | (bits & whole);
+            // Deposited only when 0 < bits < full in a word of fewer than 32 set bits.
+            if (bits - 1 < ((full - 1) & ~whole))
+                placed = DepositRuns(bits, mask);
+            out[w] ^= placed;
         }
     }
     query.ArenaRestore(mark);
