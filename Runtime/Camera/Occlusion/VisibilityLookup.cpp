@@ -240,8 +240,76 @@ public:
         return true;
     }
 
+    // Decodes the next row as n words, as Row does, and exclusive-ors them into out, which holds
+    // n + 2 words (the two past the row are read and written back unchanged); false when the
+    // stream runs out first. Only the bits the row's commands set are touched: a run of zeros
+    // moves on without a store, so rows that differ little from the one before cost little.
+    bool XorRow(uint32_t n, uint32_t* out)
+    {
+        uint8_t* row = reinterpret_cast<uint8_t*>(out);
+        const uint8_t* const bytes = m_Bytes;
+        const uint64_t end = m_End;
+        const uint32_t unit = m_RunUnit;
+        const uint64_t limit = uint64_t(n) * 32;
+        uint64_t byte = m_Byte;
+        // The bits the row's commands have brought so far; every store starts below limit.
+        uint64_t at = 0;
+        while (at < limit)
+        {
+            if (byte >= end)
+            {
+                m_Byte = byte;
+                return false;
+            }
+            const uint32_t command = bytes[byte];
+            if ((command & 0x80) != 0)
+            {
+                ++byte;
+                const uint64_t length = (command & 0x3F) * unit;
+                if ((command & 0x40) != 0)
+                {
+                    // Ones up to the row's end, 56 bits a store.
+                    const uint64_t stop = limit - at < length ? limit : at + length;
+                    for (uint64_t from = at; from < stop; from += 56)
+                    {
+                        const uint64_t take = stop - from < 56 ? stop - from : 56;
+                        Xor8(row + (from >> 3), ((uint64_t(1) << take) - 1) << (from & 7));
+                    }
+                }
+                at += length;
+                continue;
+            }
+            if (limit - at >= 56 && byte + 8 <= end)
+            {
+                // The literals before the first run command among the next eight bytes (at least
+                // this one), every one read and within the row, in one store.
+                const uint64_t next = Load8(bytes + byte);
+                const uint64_t runs = next & kRunBits;
+                const uint32_t literals = runs == 0 ? 8 : uint32_t(__builtin_ctzll(runs)) / 8;
+                Xor8(row + (at >> 3), (Pack7(next) & (~uint64_t(0) >> (64 - 7 * literals))) << (at & 7));
+                at += 7 * literals;
+                byte += literals;
+                continue;
+            }
+            ++byte;
+            const uint64_t bits = limit - at < 7 ? command & ((1u << (limit - at)) - 1) : command;
+            Xor8(row + (at >> 3), bits << (at & 7));
+            at += 7;
+        }
+        m_Byte = byte;
+        return true;
+    }
+
 private:
     static constexpr uint64_t kRunBits = 0x8080808080808080ull;
+
+    static void Xor8(uint8_t* to, uint64_t v)
+    {
+        uint64_t old;
+        std::memcpy(&old, to, 8);
+        old ^= v;
+        std::memcpy(to, &old, 8);
+    }
 
     // length <= 56 bits (none above them) at bit at of the row, over below, the bits below at in
     // its byte; returns the bits below at + length in its byte (v has none from there on).
@@ -699,8 +767,18 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
         // words after it, which the placing reads under a mask, cleared; without one it is
         // combined into out.
         uint32_t* pending = nullptr;
+        // With a base row, a group of few commands for its bits (at most one per 64 bits, as
+        // rows that each change a few short spans from the one before have) has its rows after
+        // the first exclusive-ored into compact as they are read.
+        const bool xorRows =
+            hasBase && uint64_t(end - begin) * 4 * 64 <= (uint64_t(within) + 1) * uint64_t(words) * 32;
         for (uint32_t r = 0; ok && r <= within; ++r)
         {
+            if (xorRows && r != 0)
+            {
+                ok = reader.XorRow(words, compact);
+                continue;
+            }
             const bool first = hasBase && r == 0;
             uint32_t* into = first ? compact : decodedRows[r & 1];
             ok = reader.Row(words, into);
@@ -732,8 +810,7 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
         // its bits or all of them (which covers words of no set bit and, mostly, of 32) is placed
         // without a branch; only mixed bits under a mixed mask are deposited a run at a time.
         uint32_t at = 0;
-        for (uint32_t w = 0; w < rowWords; ++w)
-        {
+        auto place = [&](uint32_t w) {
             const uint32_t count = baseCounts[w];
             const uint32_t full = uint32_t((uint64_t(1) << count) - 1);
             uint64_t pair;
@@ -747,7 +824,9 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
             if (bits - 1 < ((full - 1) & ~whole))
                 placed = DepositRuns(bits, mask);
             out[w] ^= placed;
-        }
+        };
+        for (uint32_t w = 0; w < rowWords; ++w)
+            place(w);
     }
     query.ArenaRestore(mark);
     return ok;
