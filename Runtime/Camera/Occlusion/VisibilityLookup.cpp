@@ -445,19 +445,20 @@ inline void XorWords(uint32_t* to, const uint32_t* from, uint32_t n)
 }
 
 // The set bits of take, lowest first, moved to the set bits of mask, lowest first, a run of
-// set bits of mask at a time; mask is not all ones.
-inline uint32_t DepositRuns(uint32_t take, uint32_t mask)
+// set bits of mask at a time; mask (32 or 64 bits) is not all ones.
+template <class Bits>
+inline Bits DepositRuns(Bits take, Bits mask)
 {
-    uint32_t out = 0;
+    Bits out = 0;
     while (mask != 0)
     {
-        const uint32_t at = uint32_t(__builtin_ctz(mask));
-        // mask is not all ones, so the run below ends inside the word (length < 32).
-        const uint32_t length = uint32_t(__builtin_ctz(~(mask >> at)));
-        const uint32_t ones = (1u << length) - 1;
-        out |= (take & ones) << at;
-        take >>= length;
-        mask &= ~(ones << at);
+        const uint32_t at = uint32_t(__builtin_ctzll(mask));
+        // mask is not all ones, so the run below ends inside the word (length < its width).
+        const uint32_t length = uint32_t(__builtin_ctzll(~uint64_t(mask >> at)));
+        const Bits ones = Bits((uint64_t(1) << length) - 1);
+        out |= Bits((take & ones) << at);
+        take = Bits(take >> length);
+        mask &= Bits(~(ones << at));
     }
     return out;
 }
@@ -763,7 +764,7 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
             decodedRow[words - 1] &= wordMask;
             XorWords(combined, decodedRow, words);
         };
-        // With a base row the group's first row is decoded straight into compact, and the two
+        // With a base row the group's first row is decoded straight into compact, and the three
         // words after it, which the placing reads under a mask, cleared; without one it is
         // combined into out.
         uint32_t* pending = nullptr;
@@ -786,6 +787,7 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
             {
                 compact[words] = 0;
                 compact[words + 1] = 0;
+                compact[words + 2] = 0;
             }
             if (pending != nullptr)
                 combine(pending);
@@ -803,30 +805,46 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
     }
     else if (ok && hasBase && baseBits != 0)
     {
-        // The combined bits go out a base word at a time, as many as its set bits, each word's
-        // taken from the bit where the words before it end (not through a window carried from
-        // word to word). Every read starts at most at bit baseBits, so the words read are at most
-        // compact[compactWords + 1], both cleared after the first row. A word that takes none of
-        // its bits or all of them (which covers words of no set bit and, mostly, of 32) is placed
+        // The combined bits go out two base words at a time, as many as their set bits, each
+        // pair's taken from the bit where the words before it end (not through a window carried
+        // from pair to pair). Every read starts at most at bit baseBits, so the words read are at
+        // most compact[compactWords + 2], cleared after the first row. A pair that takes none of
+        // its bits or all of them (which covers pairs of no set bit and, mostly, of 64) is placed
         // without a branch; only mixed bits under a mixed mask are deposited a run at a time.
         uint32_t at = 0;
-        auto place = [&](uint32_t w) {
-            const uint32_t count = baseCounts[w];
-            const uint32_t full = uint32_t((uint64_t(1) << count) - 1);
-            uint64_t pair;
-            std::memcpy(&pair, compact + (at >> 5), 8);
-            const uint32_t bits = uint32_t(pair >> (at & 31)) & full;
+        uint32_t w = 0;
+        for (; w + 2 <= rowWords; w += 2)
+        {
+            const uint32_t count = uint32_t(baseCounts[w]) + baseCounts[w + 1];
+            const uint64_t whole = uint64_t(0) - uint64_t(count >> 6);
+            const uint64_t full = ((uint64_t(1) << (count & 63)) - 1) | whole;
+            // The 64 bits from at: a word pair shifted down, the next word's low bits above.
+            uint64_t low;
+            std::memcpy(&low, compact + (at >> 5), 8);
+            const uint32_t shift = at & 31;
+            const uint64_t high = compact[(at >> 5) + 2];
+            const uint64_t bits = ((low >> shift) | ((high << 31) << (33 - shift))) & full;
             at += count;
-            const uint32_t mask = base[w];
-            const uint32_t whole = 0u - uint32_t(count == 32);
-            uint32_t placed = (mask & (0u - uint32_t(bits == full))) | (bits & whole);
-            // Deposited only when 0 < bits < full in a word of fewer than 32 set bits.
+            uint64_t mask;
+            std::memcpy(&mask, base + w, 8);
+            uint64_t placed = (mask & (uint64_t(0) - uint64_t(bits == full))) | (bits & whole);
+            // Deposited only when 0 < bits < full in a pair of fewer than 64 set bits.
             if (bits - 1 < ((full - 1) & ~whole))
                 placed = DepositRuns(bits, mask);
-            out[w] ^= placed;
-        };
-        for (uint32_t w = 0; w < rowWords; ++w)
-            place(w);
+            uint64_t pair;
+            std::memcpy(&pair, out + w, 8);
+            pair ^= placed;
+            std::memcpy(out + w, &pair, 8);
+        }
+        if (w < rowWords)
+        {
+            const uint32_t count = baseCounts[w];
+            uint64_t pair;
+            std::memcpy(&pair, compact + (at >> 5), 8);
+            const uint32_t bits = uint32_t(pair >> (at & 31)) & uint32_t((uint64_t(1) << count) - 1);
+            if (bits != 0)
+                out[w] ^= DepositBits(bits, base[w], count);
+        }
     }
     query.ArenaRestore(mark);
     return ok;
