@@ -486,8 +486,9 @@ inline uint32_t CountBits64(uint64_t v)
 // The base row read from its commands as RowStreamDecoder reads them for a row of rowBits bits
 // (commands are read while bits are missing), without writing its bits: its set bits below
 // limit (the column count) go to sink as stretches of literals, sink.Literals(at, bits) with at
-// most 56 bits, and as runs of set bits, sink.Ones(at, length). False when the stream ends
-// before the row does.
+// most 56 bits, and as runs of set bits, sink.Ones(at, length); a sink with kRunBlocks set
+// takes the ones of sixteen run commands at a time as sink.OnesCount(length), without their
+// places. False when the stream ends before the row does.
 template <class Sink>
 bool WalkBaseRow(const uint8_t* bytes, uint64_t end, uint32_t unit, uint64_t rowBits, uint64_t limit, Sink& sink)
 {
@@ -497,6 +498,31 @@ bool WalkBaseRow(const uint8_t* bytes, uint64_t end, uint32_t unit, uint64_t row
         if (byte >= end)
             return false;
         const uint32_t command = bytes[byte];
+#if defined(__SSE2__)
+        if (Sink::kRunBlocks && (command & 0x80) != 0 && byte + 16 <= end)
+        {
+            // Sixteen run commands that end below limit are all read (each starts below it, so
+            // below rowBits) and none is cut: their ones go to the sink as one count.
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
+            if (_mm_movemask_epi8(x) == 0xFFFF)
+            {
+                const __m128i units = _mm_and_si128(x, _mm_set1_epi8(0x3F));
+                const __m128i ones = _mm_cmpeq_epi8(_mm_and_si128(x, _mm_set1_epi8(0x40)), _mm_set1_epi8(0x40));
+                __m128i sums = _mm_sad_epu8(units, _mm_setzero_si128());
+                __m128i oneSums = _mm_sad_epu8(_mm_and_si128(units, ones), _mm_setzero_si128());
+                sums = _mm_add_epi64(sums, _mm_unpackhi_epi64(sums, sums));
+                oneSums = _mm_add_epi64(oneSums, _mm_unpackhi_epi64(oneSums, oneSums));
+                const uint64_t length = uint64_t(_mm_cvtsi128_si64(sums)) * unit;
+                if (at + length < limit)
+                {
+                    sink.OnesCount(uint64_t(_mm_cvtsi128_si64(oneSums)) * unit);
+                    at += length;
+                    byte += 16;
+                    continue;
+                }
+            }
+        }
+#endif
         if ((command & 0x80) != 0)
         {
             ++byte;
@@ -536,8 +562,11 @@ bool WalkBaseRow(const uint8_t* bytes, uint64_t end, uint32_t unit, uint64_t row
 // Adds up the base row's set bits.
 struct BaseBitCount
 {
+    // Blocks of run commands need only their count of ones.
+    static constexpr bool kRunBlocks = true;
     void Literals(uint64_t, uint64_t bits) { total += CountBits64(bits); }
     void Ones(uint64_t, uint64_t length) { total += length; }
+    void OnesCount(uint64_t length) { total += length; }
     uint64_t total = 0;
 };
 
@@ -548,6 +577,8 @@ struct BaseBitCount
 // base row's bits, so the word after it is at most compact[(bits + 31) / 32], which is cleared.
 struct BasePlacing
 {
+    static constexpr bool kRunBlocks = false;
+    void OnesCount(uint64_t) {}
     // The next count (1 ... 32) combined bits.
     uint32_t Take(uint32_t count)
     {
@@ -608,8 +639,15 @@ struct BasePlacing
                 // Whole words (nothing gathered in them): 32 bits each as they are. The walk is
                 // left in the last of them, with nothing gathered.
                 const uint64_t whole = length >> 5;
+                const uint32_t* from = compact + (taken >> 5);
+                const uint32_t down = uint32_t(taken & 31);
                 for (uint64_t k = 0; k < whole; ++k)
-                    out[w + k] ^= Take(32);
+                {
+                    uint64_t pair;
+                    std::memcpy(&pair, from + k, 8);
+                    out[w + k] ^= uint32_t(pair >> down);
+                }
+                taken += 32 * whole;
                 word = w + whole - 1;
                 at += 32 * whole;
                 length -= 32 * whole;

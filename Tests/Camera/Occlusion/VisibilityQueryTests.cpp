@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
+#include <utility>
 #include <xmmintrin.h>
 
 #include "Runtime/Camera/Occlusion/OcclusionBuffer.h"
@@ -433,6 +435,27 @@ OcclusionDataDesc WideRows(const std::vector<uint32_t>& rowWords, uint32_t colum
     t.rowWords = rowWords;
     return d;
 }
+
+// Every row of the tile made from rowWords decodes to its words.
+void ExpectRowsDecodeToTheirWords(const std::vector<uint32_t>& rowWords, uint32_t columns, bool base, uint32_t runUnit,
+                                  const std::string& label)
+{
+    const uint32_t words = (columns + 31) / 32;
+    auto q = LoadQuery(WideRows(rowWords, columns, base, runUnit));
+    ASSERT_NE(q->query, nullptr) << label;
+    OcclusionTile tile{nullptr};
+    ASSERT_TRUE(q->query->GetTile(0, tile));
+    for (uint32_t r = 0; r < 40; ++r)
+    {
+        uint8_t* mark = q->query->ArenaCursor();
+        bool cache = false;
+        const uint32_t* bits = DecodeVisibilityRow(*q->query, tile, r, nullptr, cache);
+        ASSERT_NE(bits, nullptr) << label << " row " << r;
+        EXPECT_TRUE(std::equal(bits, bits + words, rowWords.begin() + long(r) * words))
+            << label << " base " << base << " unit " << runUnit << " row " << r;
+        q->query->ArenaRestore(mark);
+    }
+}
 }
 
 TEST(VisibilityRows, WideCompressedRowsDecodeToTheirPlainWordsAtEveryRowOfAGroup)
@@ -475,23 +498,46 @@ TEST(VisibilityRows, WideCompressedRowsDecodeToTheirPlainWordsAtEveryRowOfAGroup
                 }
             for (bool base : {false, true})
                 for (uint32_t runUnit : {1u, 8u})
-                {
-                    auto q = LoadQuery(VisibilityQueryTestsWideRows::WideRows(rowWords, columns, base, runUnit));
-                    ASSERT_NE(q->query, nullptr) << columns << " kind " << kind;
-                    OcclusionTile tile{nullptr};
-                    ASSERT_TRUE(q->query->GetTile(0, tile));
-                    for (uint32_t r = 0; r < 40; ++r)
-                    {
-                        uint8_t* mark = q->query->ArenaCursor();
-                        bool cache = false;
-                        const uint32_t* bits = DecodeVisibilityRow(*q->query, tile, r, nullptr, cache);
-                        ASSERT_NE(bits, nullptr) << columns << " kind " << kind << " row " << r;
-                        EXPECT_TRUE(std::equal(bits, bits + words, rowWords.begin() + long(r) * words))
-                            << columns << " kind " << kind << " base " << base << " unit " << runUnit << " row " << r;
-                        q->query->ArenaRestore(mark);
-                    }
-                }
+                    VisibilityQueryTestsWideRows::ExpectRowsDecodeToTheirWords(
+                        rowWords, columns, base, runUnit, std::to_string(columns) + " kind " + std::to_string(kind));
         }
+}
+
+TEST(VisibilityRows, BaseRowsOfLongRunsOnlyDecodeToTheirPlainWords)
+{
+    // Base rows of nothing but long stretches (whole run units of 64 to 496 columns), so that
+    // the base row is read from its commands and long series of run commands come in a row:
+    // every row sees all of a stretch, none of it, or random columns in it, and the last
+    // stretch runs to the last column or ends just before it.
+    std::mt19937 random(31);
+    for (uint32_t columns : {4096u, 4100u, 6001u})
+        for (uint32_t runUnit : {4u, 8u})
+            for (bool toTheEnd : {false, true})
+            {
+                const uint32_t words = (columns + 31) / 32;
+                std::vector<std::pair<uint32_t, uint32_t>> stretches;
+                uint32_t c = 0;
+                for (bool ones = random() % 2 == 0; c < columns; ones = !ones)
+                {
+                    const uint32_t length = 8 * (8 + uint32_t(random() % 55));
+                    if (ones)
+                        stretches.push_back({c, c + length < columns ? c + length : columns});
+                    c += length;
+                }
+                if (toTheEnd)
+                    stretches.push_back({columns - 40, columns});
+                std::vector<uint32_t> rowWords(size_t(40) * words, 0);
+                for (uint32_t r = 0; r < 40; ++r)
+                    for (const auto& s : stretches)
+                    {
+                        const uint32_t kind = uint32_t(random() % 3);
+                        for (uint32_t k = s.first; k < s.second; ++k)
+                            if (kind == 0 || (kind == 2 && (random() & 1) != 0))
+                                rowWords[size_t(r) * words + k / 32] |= 1u << (k % 32);
+                    }
+                VisibilityQueryTestsWideRows::ExpectRowsDecodeToTheirWords(
+                    rowWords, columns, true, runUnit, std::to_string(columns) + (toTheEnd ? " to the end" : ""));
+            }
 }
 
 namespace VisibilityQueryTestsCommandStreams
