@@ -84,19 +84,10 @@ public:
                         // sixteen up to the first run command.
                         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
                         const uint32_t runs = uint32_t(_mm_movemask_epi8(x));
-                        if ((runs & 1) != 0)
+                        if ((runs & 7) != 0)
                         {
-                            // Run commands one after another, each written whole up to the row's
-                            // end, until a literal comes or the row is covered.
-                            command = bytes[byte];
-                            do
-                            {
-                                ++byte;
-                                const uint32_t run = (command & 0x3F) * unit;
-                                const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
-                                FillRun(to, shift, below, fill, fill, uint64_t(run) < uint64_t(left) ? run : uint64_t(left));
-                                left -= run;
-                            } while (left > 0 && byte < end && ((command = bytes[byte]) & 0x80) != 0);
+                            // A run among the first three: edges of a literal or two between runs.
+                            ShortGroups(bytes, byte, end, unit, to, shift, below, left);
                             continue;
                         }
                         else if (runs == 0)
@@ -348,6 +339,47 @@ private:
         to += stop >> 3;
         shift = uint32_t(stop & 7);
         below = (stop < 64 ? first >> (stop & 56) : fill) & ((1u << shift) - 1);
+    }
+
+    // Groups of at most two literals and the run after them, while they come: each in one store
+    // (or as FillRun stores a run, when they come to more than 56 bits), their kinds told apart
+    // without a branch. A group is taken while the row misses more than its literals' bits (so
+    // that it reads all of its commands) and its four bytes lie within the stream.
+    static void ShortGroups(const uint8_t* bytes, uint64_t& byte, uint64_t end, uint32_t unit, uint8_t*& to,
+                            uint32_t& shift, uint64_t& below, int64_t& left)
+    {
+        while (left > 14 && byte + 4 <= end)
+        {
+            uint32_t four;
+            std::memcpy(&four, bytes + byte, 4);
+            const uint32_t runs = four & 0x808080u;
+            if (runs == 0)
+                return;
+            const uint32_t literals = uint32_t(__builtin_ctz(runs)) >> 3;
+            const uint32_t command = (four >> (8 * literals)) & 0xFF;
+            const uint32_t literalBits = 7 * literals;
+            const uint64_t source = ((four & 0x7F) | ((four >> 1) & 0x3F80)) & ((1u << literalBits) - 1);
+            byte += literals + 1;
+            const uint32_t run = (command & 0x3F) * unit;
+            const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
+            uint64_t chunk = source | fill << literalBits;
+            if (literalBits + run > 56)
+            {
+                const uint64_t rest = uint64_t(left - literalBits);
+                FillRun(to, shift, below, chunk, fill, literalBits + (uint64_t(run) < rest ? run : rest));
+                left -= int64_t(literalBits) + run;
+                continue;
+            }
+            const uint32_t length = literalBits + run;
+            chunk &= (uint64_t(1) << length) - 1;
+            const uint64_t v = chunk << shift | below;
+            Store8(to, v);
+            const uint32_t stop = shift + length;
+            to += stop >> 3;
+            shift = stop & 7;
+            below = v >> (stop & ~7u);
+            left -= length;
+        }
     }
 
     // Eight command bytes (within the stream; the words hold their bytes lowest first, as the
