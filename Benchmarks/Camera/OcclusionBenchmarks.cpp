@@ -362,7 +362,7 @@ struct RowCommandBytes
     uint32_t unit;
 };
 
-void CountRowCommands(benchmark::State& state, const RowCommandBytes& c)
+void ReportRowCommands(benchmark::State& state, const RowCommandBytes& c)
 {
     state.counters["commandBytes"] = double(c.end);
     state.counters["baseBytes"] = double(c.baseEnd);
@@ -402,7 +402,7 @@ void ReadRowCommands(benchmark::State& state, CompressedRows* rows)
         sum += bitsRead;
         benchmark::DoNotOptimize(sum);
     }
-    CountRowCommands(state, c);
+    ReportRowCommands(state, c);
 }
 
 void BM_ReadCompressedRowCommands(benchmark::State& state) { ReadRowCommands(state, Rows(false)); }
@@ -459,7 +459,7 @@ void ReadRowCommandsBy16(benchmark::State& state, CompressedRows* rows)
         sum += bitsOf();
         benchmark::DoNotOptimize(sum);
     }
-    CountRowCommands(state, c);
+    ReportRowCommands(state, c);
 }
 
 void BM_ReadCompressedRowCommandsBy16(benchmark::State& state) { ReadRowCommandsBy16(state, Rows(false)); }

@@ -153,29 +153,7 @@ public:
                     }
                     else
                         break;
-                    const uint32_t run = (command & 0x3F) * unit;
-                    const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
-                    const uint32_t literalBits = 7 * literals;
-                    uint64_t chunk = (source & ((uint64_t(1) << literalBits) - 1)) | fill << literalBits;
-                    if (literalBits + run > 56)
-                    {
-                        // The literals and the run's bits up to the row's end.
-                        const uint64_t rest = uint64_t(left - literalBits);
-                        FillRun(to, shift, below, chunk, fill, literalBits + (uint64_t(run) < rest ? run : rest));
-                        left -= int64_t(literalBits) + run;
-                        continue;
-                    }
-                    const uint32_t length = literalBits + run;
-                    chunk &= (uint64_t(1) << length) - 1;
-                    // v has no bits from stop (at most 63) on, so its bits past stop's byte start
-                    // are the bits below stop in that byte.
-                    const uint64_t v = chunk << shift | below;
-                    Store8(to, v);
-                    const uint32_t stop = shift + length;
-                    to += stop >> 3;
-                    shift = stop & 7;
-                    below = v >> (stop & ~7u);
-                    left -= length;
+                    LiteralsThenRun(source, 7 * literals, command, unit, to, shift, below, left);
                 }
                 at = uint64_t(to - row) * 8 + shift;
                 if (left <= 0)
@@ -357,29 +335,39 @@ private:
                 return;
             const uint32_t literals = uint32_t(__builtin_ctz(runs)) >> 3;
             const uint32_t command = (four >> (8 * literals)) & 0xFF;
-            const uint32_t literalBits = 7 * literals;
-            const uint64_t source = ((four & 0x7F) | ((four >> 1) & 0x3F80)) & ((1u << literalBits) - 1);
             byte += literals + 1;
-            const uint32_t run = (command & 0x3F) * unit;
-            const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
-            uint64_t chunk = source | fill << literalBits;
-            if (literalBits + run > 56)
-            {
-                const uint64_t rest = uint64_t(left - literalBits);
-                FillRun(to, shift, below, chunk, fill, literalBits + (uint64_t(run) < rest ? run : rest));
-                left -= int64_t(literalBits) + run;
-                continue;
-            }
-            const uint32_t length = literalBits + run;
-            chunk &= (uint64_t(1) << length) - 1;
-            const uint64_t v = chunk << shift | below;
-            Store8(to, v);
-            const uint32_t stop = shift + length;
-            to += stop >> 3;
-            shift = stop & 7;
-            below = v >> (stop & ~7u);
-            left -= length;
+            LiteralsThenRun((four & 0x7F) | ((four >> 1) & 0x3F80), 7 * literals, command, unit, to, shift, below, left);
         }
+    }
+
+    // literalBits bits of literals (the low bits of source) and the run command after them, at
+    // bit shift of to over below, in one store when they come to at most 56 bits, else as
+    // FillRun stores a run, up to the row's end; the row misses more than literalBits bits.
+    __attribute__((always_inline)) static void LiteralsThenRun(uint64_t source, uint32_t literalBits, uint32_t command,
+                                                               uint32_t unit, uint8_t*& to, uint32_t& shift,
+                                                               uint64_t& below, int64_t& left)
+    {
+        const uint32_t run = (command & 0x3F) * unit;
+        const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
+        uint64_t chunk = (source & ((uint64_t(1) << literalBits) - 1)) | fill << literalBits;
+        if (literalBits + run > 56)
+        {
+            const uint64_t rest = uint64_t(left - literalBits);
+            FillRun(to, shift, below, chunk, fill, literalBits + (uint64_t(run) < rest ? run : rest));
+            left -= int64_t(literalBits) + run;
+            return;
+        }
+        const uint32_t length = literalBits + run;
+        chunk &= (uint64_t(1) << length) - 1;
+        // v has no bits from stop (at most 63) on, so its bits past stop's byte start are the
+        // bits below stop in that byte.
+        const uint64_t v = chunk << shift | below;
+        Store8(to, v);
+        const uint32_t stop = shift + length;
+        to += stop >> 3;
+        shift = stop & 7;
+        below = v >> (stop & ~7u);
+        left -= length;
     }
 
     // Eight command bytes (within the stream; the words hold their bytes lowest first, as the
