@@ -223,8 +223,39 @@ public:
         uint64_t byte = m_Byte;
         // The bits the row's commands have brought so far; every store starts below limit.
         uint64_t at = 0;
+        // Ones from at up to stop (at most the row's end), 56 bits a store.
+        auto ones = [row](uint64_t from, uint64_t stop) {
+            for (; from < stop; from += 56)
+            {
+                const uint64_t take = stop - from < 56 ? stop - from : 56;
+                Xor8(row + (from >> 3), ((uint64_t(1) << take) - 1) << (from & 7));
+            }
+        };
         while (at < limit)
         {
+            if (limit - at > 14 && byte + 4 <= end)
+            {
+                // At most two literals and the run after them (all read: the row misses more
+                // than their bits), told apart without a branch as in ShortGroups.
+                uint32_t four;
+                std::memcpy(&four, bytes + byte, 4);
+                const uint32_t runs = four & 0x808080u;
+                if (runs != 0)
+                {
+                    const uint32_t literals = uint32_t(__builtin_ctz(runs)) >> 3;
+                    const uint32_t command = (four >> (8 * literals)) & 0xFF;
+                    const uint32_t literalBits = 7 * literals;
+                    byte += literals + 1;
+                    const uint64_t source = ((four & 0x7F) | ((four >> 1) & 0x3F80)) & ((1u << literalBits) - 1);
+                    Xor8(row + (at >> 3), source << (at & 7));
+                    at += literalBits;
+                    const uint64_t length = (command & 0x3F) * unit;
+                    if ((command & 0x40) != 0)
+                        ones(at, limit - at < length ? limit : at + length);
+                    at += length;
+                    continue;
+                }
+            }
             if (byte >= end)
             {
                 m_Byte = byte;
@@ -236,15 +267,7 @@ public:
                 ++byte;
                 const uint64_t length = (command & 0x3F) * unit;
                 if ((command & 0x40) != 0)
-                {
-                    // Ones up to the row's end, 56 bits a store.
-                    const uint64_t stop = limit - at < length ? limit : at + length;
-                    for (uint64_t from = at; from < stop; from += 56)
-                    {
-                        const uint64_t take = stop - from < 56 ? stop - from : 56;
-                        Xor8(row + (from >> 3), ((uint64_t(1) << take) - 1) << (from & 7));
-                    }
-                }
+                    ones(at, limit - at < length ? limit : at + length);
                 at += length;
                 continue;
             }

@@ -607,15 +607,93 @@ struct ReferenceRows
 };
 }
 
+namespace VisibilityQueryTestsCommandStreams
+{
+// Tiles of 12 rows in groups of 4 (3 group streams, after the base row's when there is one)
+// over the given command bytes, stream i starting at word starts[i]: every row decodes as
+// ReferenceRows spells it out, or fails where it does.
+void ExpectRowsAsSpelledOut(const std::vector<uint8_t>& bytes, const std::vector<uint32_t>& starts, uint32_t columns,
+                            bool base, uint32_t unit, int trial)
+{
+    const uint32_t rows = 12, shift = 2, groups = 3;
+    const uint32_t words = (columns + 31) / 32;
+    // The base stream comes first; group i's stream starts at checkpoint i.
+    std::vector<uint32_t> streamWords((bytes.size() + 3) / 4, 0);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        streamWords[i / 4] |= uint32_t(bytes[i]) << (8 * (i % 4));
+    const uint32_t b = uint32_t(streamWords.size());
+    uint32_t width = 0;
+    for (uint32_t v = b; v != 0; v >>= 1)
+        ++width;
+    std::vector<int32_t> checkpoints(starts.begin() + (base ? 1 : 0), starts.end());
+    std::vector<uint32_t> storage = {(base ? 1u : 0u) | unit << 16 | shift << 24, b};
+    if (width != 0)
+    {
+        const std::vector<uint32_t> packed = PackOcclusionEntries(checkpoints, width);
+        storage.insert(storage.end(), packed.begin(), packed.end());
+    }
+    storage.insert(storage.end(), streamWords.begin(), streamWords.end());
+    storage.resize(storage.size() + 7, 0);
+
+    OcclusionDataDesc d = VisibilityQueryTestsWideRows::WideRows({}, columns, false, 1);
+    OcclusionTileDesc& t = d.tiles[0];
+    t.compressRows = false; // the storage above is written as it is
+    t.rowCount = rows;
+    t.rowWords = storage;
+    auto q = LoadQuery(d);
+    ASSERT_NE(q->query, nullptr) << trial;
+    OcclusionTile tile{nullptr};
+    ASSERT_TRUE(q->query->GetTile(0, tile));
+
+    std::vector<uint32_t> baseRow;
+    bool baseFailed = false;
+    if (base)
+    {
+        VisibilityQueryTestsCommandStreams::ReferenceRows reader(bytes, 0, size_t(starts[1]) * 4, unit);
+        baseRow = reader.Row(words, columns, nullptr);
+        baseFailed = reader.failed;
+    }
+    for (uint32_t r = 0; r < rows; ++r)
+    {
+        const uint32_t group = r >> shift;
+        VisibilityQueryTestsCommandStreams::ReferenceRows reader(
+            bytes, size_t(checkpoints[group]) * 4,
+            group + 1 < groups ? size_t(checkpoints[group + 1]) * 4 : size_t(b) * 4, unit);
+        std::vector<uint32_t> expected(words, 0);
+        bool failed = baseFailed;
+        for (uint32_t k = 0; !failed && k <= (r & ((1u << shift) - 1)); ++k)
+        {
+            const std::vector<uint32_t> row = reader.Row(words, columns, base ? &baseRow : nullptr);
+            failed = reader.failed;
+            for (uint32_t w = 0; w < words; ++w)
+                expected[w] ^= row[w];
+        }
+        uint8_t* mark = q->query->ArenaCursor();
+        bool cache = false;
+        const uint32_t* bits = DecodeVisibilityRow(*q->query, tile, r, nullptr, cache);
+        if (failed)
+            EXPECT_EQ(nullptr, bits) << "trial " << trial << " row " << r;
+        else
+        {
+            ASSERT_NE(nullptr, bits) << "trial " << trial << " row " << r;
+            EXPECT_TRUE(std::equal(bits, bits + words, expected.begin()))
+                << "trial " << trial << " row " << r << " columns " << columns << " unit " << unit;
+        }
+        q->query->SetStatus(0);
+        q->query->ArenaRestore(mark);
+    }
+}
+}
+
 TEST(VisibilityRows, CommandStreamsDecodeAsTheirCommandsSpellOut)
 {
     // Streams of any commands, not only those an encoder writes: runs that cross word, row and
     // ring boundaries or outlast their row, literals that overshoot it, streams that end early.
     std::mt19937 random(23);
-    const uint32_t rows = 12, shift = 2, groups = 3;
+    const uint32_t groups = 3;
     for (int trial = 0; trial < 60; ++trial)
     {
-        const uint32_t columns = 1 + random() % 700, words = (columns + 31) / 32;
+        const uint32_t columns = 1 + random() % 700;
         const bool base = trial % 2 == 1;
         const uint32_t unit = 1 + random() % (trial % 3 == 0 ? 3 : 40);
         const uint32_t runShare = random() % 5; // of 8 commands
@@ -628,70 +706,45 @@ TEST(VisibilityRows, CommandStreamsDecodeAsTheirCommandsSpellOut)
             for (size_t i = 0; i < length; ++i)
                 bytes.push_back(random() % 8 < runShare ? uint8_t(0x80 | (random() & 0x7F)) : uint8_t(random() & 0x7F));
         }
-        // The base stream comes first; group i's stream starts at checkpoint i.
-        std::vector<uint32_t> streamWords((bytes.size() + 3) / 4, 0);
-        for (size_t i = 0; i < bytes.size(); ++i)
-            streamWords[i / 4] |= uint32_t(bytes[i]) << (8 * (i % 4));
-        const uint32_t b = uint32_t(streamWords.size());
-        uint32_t width = 0;
-        for (uint32_t v = b; v != 0; v >>= 1)
-            ++width;
-        std::vector<int32_t> checkpoints(starts.begin() + (base ? 1 : 0), starts.end());
-        std::vector<uint32_t> storage = {(base ? 1u : 0u) | unit << 16 | shift << 24, b};
-        if (width != 0)
-        {
-            const std::vector<uint32_t> packed = PackOcclusionEntries(checkpoints, width);
-            storage.insert(storage.end(), packed.begin(), packed.end());
-        }
-        storage.insert(storage.end(), streamWords.begin(), streamWords.end());
-        storage.resize(storage.size() + 7, 0);
+        VisibilityQueryTestsCommandStreams::ExpectRowsAsSpelledOut(bytes, starts, columns, base, unit, trial);
+    }
+}
 
-        OcclusionDataDesc d = VisibilityQueryTestsWideRows::WideRows({}, columns, false, 1);
-        OcclusionTileDesc& t = d.tiles[0];
-        t.compressRows = false; // the storage above is written as it is
-        t.rowCount = rows;
-        t.rowWords = storage;
-        auto q = LoadQuery(d);
-        ASSERT_NE(q->query, nullptr) << trial;
-        OcclusionTile tile{nullptr};
-        ASSERT_TRUE(q->query->GetTile(0, tile));
-
-        std::vector<uint32_t> baseRow;
-        bool baseFailed = false;
-        if (base)
+TEST(VisibilityRows, GroupsOfFewCommandsForTheirBitsDecodeAsTheirCommandsSpellOut)
+{
+    // Base rows mostly of long runs of ones, so that groups of few commands for their bits have
+    // their rows after the first exclusive-ored as they are read; those commands are runs of both
+    // kinds, half of them after two literals, so that rows end at every place of such a group,
+    // and some streams end early.
+    std::mt19937 random(29);
+    for (int trial = 0; trial < 200; ++trial)
+    {
+        const uint32_t columns = 200 + random() % 2800;
+        const uint32_t unit = 1 + random() % 12;
+        std::vector<uint8_t> bytes;
+        std::vector<uint32_t> starts = {0};
+        for (uint32_t bits = 0; bits < columns + 64;)
         {
-            VisibilityQueryTestsCommandStreams::ReferenceRows reader(bytes, 0, size_t(starts[1]) * 4, unit);
-            baseRow = reader.Row(words, columns, nullptr);
-            baseFailed = reader.failed;
+            const uint32_t length = 1 + random() % 63;
+            const bool literal = random() % 5 == 0;
+            bytes.push_back(literal ? uint8_t(random() & 0x7F) : uint8_t(0xC0 | length));
+            bits += literal ? 7 : length * unit;
         }
-        for (uint32_t r = 0; r < rows; ++r)
+        bytes.resize((bytes.size() + 3) & ~size_t(3), 0x7F);
+        for (uint32_t stream = 0; stream < 3; ++stream)
         {
-            const uint32_t group = r >> shift;
-            VisibilityQueryTestsCommandStreams::ReferenceRows reader(
-                bytes, size_t(checkpoints[group]) * 4,
-                group + 1 < groups ? size_t(checkpoints[group + 1]) * 4 : size_t(b) * 4, unit);
-            std::vector<uint32_t> expected(words, 0);
-            bool failed = baseFailed;
-            for (uint32_t k = 0; !failed && k <= (r & ((1u << shift) - 1)); ++k)
+            // Runs, each after two literals half the time.
+            starts.push_back(uint32_t(bytes.size() / 4));
+            const size_t length = 4 * (random() % 24);
+            while (bytes.size() < size_t(starts.back()) * 4 + length)
             {
-                const std::vector<uint32_t> row = reader.Row(words, columns, base ? &baseRow : nullptr);
-                failed = reader.failed;
-                for (uint32_t w = 0; w < words; ++w)
-                    expected[w] ^= row[w];
+                if (random() % 2 == 0)
+                    for (int k = 0; k < 2; ++k)
+                        bytes.push_back(uint8_t(random() & 0x7F));
+                bytes.push_back(uint8_t(0x80 | (random() & 0x7F)));
             }
-            uint8_t* mark = q->query->ArenaCursor();
-            bool cache = false;
-            const uint32_t* bits = DecodeVisibilityRow(*q->query, tile, r, nullptr, cache);
-            if (failed)
-                EXPECT_EQ(nullptr, bits) << "trial " << trial << " row " << r;
-            else
-            {
-                ASSERT_NE(nullptr, bits) << "trial " << trial << " row " << r;
-                EXPECT_TRUE(std::equal(bits, bits + words, expected.begin()))
-                    << "trial " << trial << " row " << r << " columns " << columns << " unit " << unit;
-            }
-            q->query->SetStatus(0);
-            q->query->ArenaRestore(mark);
+            bytes.resize(size_t(starts.back()) * 4 + length);
         }
+        VisibilityQueryTestsCommandStreams::ExpectRowsAsSpelledOut(bytes, starts, columns, true, unit, trial);
     }
 }
