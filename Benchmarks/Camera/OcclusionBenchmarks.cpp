@@ -4,7 +4,7 @@
 // against the scalar build; a query of the 10,000-object portal corridor (mode 2) against
 // frustum culling alone (mode 0), that query in both builds; a compressed row (random bits and
 // long runs) decoded against a memcpy of the decoded row and against only reading its command
-// bytes; converting a bit stream of about 1 MB
+// bytes (one at a time where runs come, or sixteen at a time); converting a bit stream of about 1 MB
 // (random cells) and one of a matrix shaped as visibility is against memcpys of the stream and
 // of the converted data and against only reading the stream's symbols.
 #include <benchmark/benchmark.h>
@@ -14,6 +14,9 @@
 #include <new>
 #include <random>
 #include <sdsl/bit_vectors.hpp>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Camera/Occlusion/BitStreamOcclusion.h"
 #include "Runtime/Camera/Occlusion/ImplicitTree.h"
@@ -339,23 +342,42 @@ BENCHMARK(BM_DecodeCompressedRow);
 void BM_DecodeCompressedRowRuns(benchmark::State& state) { DecodeCompressedRow(state, Rows(true)); }
 BENCHMARK(BM_DecodeCompressedRowRuns);
 
+// The command bytes row 7 reads: the base row's stream and the whole of group 0's after it.
+struct RowCommandBytes
+{
+    explicit RowCommandBytes(const OcclusionTile& tile)
+    {
+        const uint32_t* storage = tile.Table(OcclusionLayout::kTileRows);
+        const uint32_t head = storage[0], streamWords = storage[1];
+        const uint32_t width = uint32_t(FloorLog2DeBruijn(streamWords)) + 1;
+        const uint32_t groups = (64 + (1u << ((head >> 24) & 31)) - 1) >> ((head >> 24) & 31);
+        const uint32_t checkpointWords = (groups * width + 31) / 32;
+        bytes = reinterpret_cast<const uint8_t*>(storage + 2 + checkpointWords);
+        baseEnd = size_t(ReadPackedEntry(storage + 2, checkpointWords, 0, width)) * 4;
+        end = size_t(groups > 1 ? ReadPackedEntry(storage + 2, checkpointWords, 1, width) : streamWords) * 4;
+        unit = (head >> 16) & 0xFF;
+    }
+    const uint8_t* bytes;
+    size_t baseEnd, end;
+    uint32_t unit;
+};
+
+void ReportRowCommands(benchmark::State& state, const RowCommandBytes& c)
+{
+    state.counters["commandBytes"] = double(c.end);
+    state.counters["baseBytes"] = double(c.baseEnd);
+    state.SetBytesProcessed(int64_t(state.iterations()) * ((10000 + 31) / 32) * 4);
+}
+
 // The format's least work for the same row: every command byte of the base row's stream and of
 // the group's stream up to the row looked at once, eight at a time where none is a run, adding
 // up the bits they stand for; nothing is written.
 void ReadRowCommands(benchmark::State& state, CompressedRows* rows)
 {
-    const uint32_t* storage = rows->tile.Table(OcclusionLayout::kTileRows);
-    const uint32_t head = storage[0], streamWords = storage[1];
-    const uint32_t width = uint32_t(FloorLog2DeBruijn(streamWords)) + 1;
-    const uint32_t groups = (64 + (1u << ((head >> 24) & 31)) - 1) >> ((head >> 24) & 31);
-    const uint32_t checkpointWords = (groups * width + 31) / 32;
-    const uint32_t* streams = storage + 2 + checkpointWords;
-    // Row 7 is the last of group 0: its rows read the whole of the group's stream.
-    const uint32_t baseEnd = ReadPackedEntry(storage + 2, checkpointWords, 0, width);
-    const uint32_t groupEnd = groups > 1 ? ReadPackedEntry(storage + 2, checkpointWords, 1, width) : streamWords;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(streams);
-    const size_t end = size_t(groupEnd) * 4;
-    const uint32_t unit = (head >> 16) & 0xFF;
+    const RowCommandBytes c(rows->tile);
+    const uint8_t* bytes = c.bytes;
+    const size_t end = c.end;
+    const uint32_t unit = c.unit;
     uint64_t sum = 0;
     for (auto _ : state)
     {
@@ -380,9 +402,7 @@ void ReadRowCommands(benchmark::State& state, CompressedRows* rows)
         sum += bitsRead;
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["commandBytes"] = double(end);
-    state.counters["baseBytes"] = double(baseEnd) * 4;
-    state.SetBytesProcessed(int64_t(state.iterations()) * ((10000 + 31) / 32) * 4);
+    ReportRowCommands(state, c);
 }
 
 void BM_ReadCompressedRowCommands(benchmark::State& state) { ReadRowCommands(state, Rows(false)); }
@@ -390,6 +410,63 @@ BENCHMARK(BM_ReadCompressedRowCommands);
 
 void BM_ReadCompressedRowCommandsRuns(benchmark::State& state) { ReadRowCommands(state, Rows(true)); }
 BENCHMARK(BM_ReadCompressedRowCommandsRuns);
+
+// The same sum of bits read sixteen command bytes at a time without a branch on their kinds: the
+// literals counted and the run lengths added across each block, the last bytes one at a time.
+// It agrees with ReadRowCommands (checked before timing).
+void ReadRowCommandsBy16(benchmark::State& state, CompressedRows* rows)
+{
+    const RowCommandBytes c(rows->tile);
+    const uint8_t* bytes = c.bytes;
+    const size_t end = c.end;
+    const uint32_t unit = c.unit;
+    auto bitsOf = [&]() {
+        uint64_t literals = 0, units = 0;
+        size_t i = 0;
+#if defined(__SSE2__)
+        __m128i literalSums = _mm_setzero_si128(), unitSums = _mm_setzero_si128();
+        for (; i + 16 <= end; i += 16)
+        {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            const __m128i runs = _mm_cmplt_epi8(x, _mm_setzero_si128());
+            literalSums = _mm_add_epi64(
+                literalSums, _mm_sad_epu8(_mm_andnot_si128(runs, _mm_set1_epi8(1)), _mm_setzero_si128()));
+            unitSums = _mm_add_epi64(
+                unitSums, _mm_sad_epu8(_mm_and_si128(runs, _mm_and_si128(x, _mm_set1_epi8(0x3F))), _mm_setzero_si128()));
+        }
+        literals = uint64_t(_mm_cvtsi128_si64(_mm_add_epi64(literalSums, _mm_unpackhi_epi64(literalSums, literalSums))));
+        units = uint64_t(_mm_cvtsi128_si64(_mm_add_epi64(unitSums, _mm_unpackhi_epi64(unitSums, unitSums))));
+#endif
+        for (; i < end; ++i)
+        {
+            const uint32_t command = bytes[i];
+            literals += (command & 0x80) == 0 ? 1 : 0;
+            units += (command & 0x80) == 0 ? 0 : command & 0x3F;
+        }
+        return 7 * literals + unit * units;
+    };
+    uint64_t expected = 0;
+    for (size_t i = 0; i < end; ++i)
+        expected += (bytes[i] & 0x80) == 0 ? 7 : (bytes[i] & 0x3F) * unit;
+    if (bitsOf() != expected)
+    {
+        state.SkipWithError("the block sum differs from the byte sum");
+        return;
+    }
+    uint64_t sum = 0;
+    for (auto _ : state)
+    {
+        sum += bitsOf();
+        benchmark::DoNotOptimize(sum);
+    }
+    ReportRowCommands(state, c);
+}
+
+void BM_ReadCompressedRowCommandsBy16(benchmark::State& state) { ReadRowCommandsBy16(state, Rows(false)); }
+BENCHMARK(BM_ReadCompressedRowCommandsBy16);
+
+void BM_ReadCompressedRowCommandsBy16Runs(benchmark::State& state) { ReadRowCommandsBy16(state, Rows(true)); }
+BENCHMARK(BM_ReadCompressedRowCommandsBy16Runs);
 
 void BM_MemcpyDecodedRow(benchmark::State& state)
 {

@@ -84,19 +84,10 @@ public:
                         // sixteen up to the first run command.
                         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
                         const uint32_t runs = uint32_t(_mm_movemask_epi8(x));
-                        if ((runs & 1) != 0)
+                        if ((runs & 7) != 0)
                         {
-                            // Run commands one after another, each written whole up to the row's
-                            // end, until a literal comes or the row is covered.
-                            command = bytes[byte];
-                            do
-                            {
-                                ++byte;
-                                const uint32_t run = (command & 0x3F) * unit;
-                                const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
-                                FillRun(to, shift, below, fill, fill, uint64_t(run) < uint64_t(left) ? run : uint64_t(left));
-                                left -= run;
-                            } while (left > 0 && byte < end && ((command = bytes[byte]) & 0x80) != 0);
+                            // A run among the first three: edges of a literal or two between runs.
+                            ShortGroups(bytes, byte, end, unit, to, shift, below, left);
                             continue;
                         }
                         else if (runs == 0)
@@ -162,29 +153,7 @@ public:
                     }
                     else
                         break;
-                    const uint32_t run = (command & 0x3F) * unit;
-                    const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
-                    const uint32_t literalBits = 7 * literals;
-                    uint64_t chunk = (source & ((uint64_t(1) << literalBits) - 1)) | fill << literalBits;
-                    if (literalBits + run > 56)
-                    {
-                        // The literals and the run's bits up to the row's end.
-                        const uint64_t rest = uint64_t(left - literalBits);
-                        FillRun(to, shift, below, chunk, fill, literalBits + (uint64_t(run) < rest ? run : rest));
-                        left -= int64_t(literalBits) + run;
-                        continue;
-                    }
-                    const uint32_t length = literalBits + run;
-                    chunk &= (uint64_t(1) << length) - 1;
-                    // v has no bits from stop (at most 63) on, so its bits past stop's byte start
-                    // are the bits below stop in that byte.
-                    const uint64_t v = chunk << shift | below;
-                    Store8(to, v);
-                    const uint32_t stop = shift + length;
-                    to += stop >> 3;
-                    shift = stop & 7;
-                    below = v >> (stop & ~7u);
-                    left -= length;
+                    LiteralsThenRun(source, 7 * literals, command, unit, to, shift, below, left);
                 }
                 at = uint64_t(to - row) * 8 + shift;
                 if (left <= 0)
@@ -240,8 +209,99 @@ public:
         return true;
     }
 
+    // Decodes the next row as n words, as Row does, and exclusive-ors them into out, which holds
+    // n + 2 words (the two past the row are read and written back unchanged); false when the
+    // stream runs out first. Only the bits the row's commands set are touched: a run of zeros
+    // moves on without a store, so rows that differ little from the one before cost little.
+    bool XorRow(uint32_t n, uint32_t* out)
+    {
+        uint8_t* row = reinterpret_cast<uint8_t*>(out);
+        const uint8_t* const bytes = m_Bytes;
+        const uint64_t end = m_End;
+        const uint32_t unit = m_RunUnit;
+        const uint64_t limit = uint64_t(n) * 32;
+        uint64_t byte = m_Byte;
+        // The bits the row's commands have brought so far; every store starts below limit.
+        uint64_t at = 0;
+        // Ones from at up to stop (at most the row's end), 56 bits a store.
+        auto ones = [row](uint64_t from, uint64_t stop) {
+            for (; from < stop; from += 56)
+            {
+                const uint64_t take = stop - from < 56 ? stop - from : 56;
+                Xor8(row + (from >> 3), ((uint64_t(1) << take) - 1) << (from & 7));
+            }
+        };
+        while (at < limit)
+        {
+            if (limit - at > 14 && byte + 4 <= end)
+            {
+                // At most two literals and the run after them (all read: the row misses more
+                // than their bits), told apart without a branch as in ShortGroups.
+                uint32_t four;
+                std::memcpy(&four, bytes + byte, 4);
+                const uint32_t runs = four & 0x808080u;
+                if (runs != 0)
+                {
+                    const uint32_t literals = uint32_t(__builtin_ctz(runs)) >> 3;
+                    const uint32_t command = (four >> (8 * literals)) & 0xFF;
+                    const uint32_t literalBits = 7 * literals;
+                    byte += literals + 1;
+                    const uint64_t source = ((four & 0x7F) | ((four >> 1) & 0x3F80)) & ((1u << literalBits) - 1);
+                    Xor8(row + (at >> 3), source << (at & 7));
+                    at += literalBits;
+                    const uint64_t length = (command & 0x3F) * unit;
+                    if ((command & 0x40) != 0)
+                        ones(at, limit - at < length ? limit : at + length);
+                    at += length;
+                    continue;
+                }
+            }
+            if (byte >= end)
+            {
+                m_Byte = byte;
+                return false;
+            }
+            const uint32_t command = bytes[byte];
+            if ((command & 0x80) != 0)
+            {
+                ++byte;
+                const uint64_t length = (command & 0x3F) * unit;
+                if ((command & 0x40) != 0)
+                    ones(at, limit - at < length ? limit : at + length);
+                at += length;
+                continue;
+            }
+            if (limit - at >= 56 && byte + 8 <= end)
+            {
+                // The literals before the first run command among the next eight bytes (at least
+                // this one), every one read and within the row, in one store.
+                const uint64_t next = Load8(bytes + byte);
+                const uint64_t runs = next & kRunBits;
+                const uint32_t literals = runs == 0 ? 8 : uint32_t(__builtin_ctzll(runs)) / 8;
+                Xor8(row + (at >> 3), (Pack7(next) & (~uint64_t(0) >> (64 - 7 * literals))) << (at & 7));
+                at += 7 * literals;
+                byte += literals;
+                continue;
+            }
+            ++byte;
+            const uint64_t bits = limit - at < 7 ? command & ((1u << (limit - at)) - 1) : command;
+            Xor8(row + (at >> 3), bits << (at & 7));
+            at += 7;
+        }
+        m_Byte = byte;
+        return true;
+    }
+
 private:
     static constexpr uint64_t kRunBits = 0x8080808080808080ull;
+
+    static void Xor8(uint8_t* to, uint64_t v)
+    {
+        uint64_t old;
+        std::memcpy(&old, to, 8);
+        old ^= v;
+        std::memcpy(to, &old, 8);
+    }
 
     // length <= 56 bits (none above them) at bit at of the row, over below, the bits below at in
     // its byte; returns the bits below at + length in its byte (v has none from there on).
@@ -280,6 +340,57 @@ private:
         to += stop >> 3;
         shift = uint32_t(stop & 7);
         below = (stop < 64 ? first >> (stop & 56) : fill) & ((1u << shift) - 1);
+    }
+
+    // Groups of at most two literals and the run after them, while they come: each in one store
+    // (or as FillRun stores a run, when they come to more than 56 bits), their kinds told apart
+    // without a branch. A group is taken while the row misses more than its literals' bits (so
+    // that it reads all of its commands) and its four bytes lie within the stream.
+    static void ShortGroups(const uint8_t* bytes, uint64_t& byte, uint64_t end, uint32_t unit, uint8_t*& to,
+                            uint32_t& shift, uint64_t& below, int64_t& left)
+    {
+        while (left > 14 && byte + 4 <= end)
+        {
+            uint32_t four;
+            std::memcpy(&four, bytes + byte, 4);
+            const uint32_t runs = four & 0x808080u;
+            if (runs == 0)
+                return;
+            const uint32_t literals = uint32_t(__builtin_ctz(runs)) >> 3;
+            const uint32_t command = (four >> (8 * literals)) & 0xFF;
+            byte += literals + 1;
+            LiteralsThenRun((four & 0x7F) | ((four >> 1) & 0x3F80), 7 * literals, command, unit, to, shift, below, left);
+        }
+    }
+
+    // literalBits bits of literals (the low bits of source) and the run command after them, at
+    // bit shift of to over below, in one store when they come to at most 56 bits, else as
+    // FillRun stores a run, up to the row's end; the row misses more than literalBits bits.
+    __attribute__((always_inline)) static void LiteralsThenRun(uint64_t source, uint32_t literalBits, uint32_t command,
+                                                               uint32_t unit, uint8_t*& to, uint32_t& shift,
+                                                               uint64_t& below, int64_t& left)
+    {
+        const uint32_t run = (command & 0x3F) * unit;
+        const uint64_t fill = (command & 0x40) != 0 ? ~uint64_t(0) : 0;
+        uint64_t chunk = (source & ((uint64_t(1) << literalBits) - 1)) | fill << literalBits;
+        if (literalBits + run > 56)
+        {
+            const uint64_t rest = uint64_t(left - literalBits);
+            FillRun(to, shift, below, chunk, fill, literalBits + (uint64_t(run) < rest ? run : rest));
+            left -= int64_t(literalBits) + run;
+            return;
+        }
+        const uint32_t length = literalBits + run;
+        chunk &= (uint64_t(1) << length) - 1;
+        // v has no bits from stop (at most 63) on, so its bits past stop's byte start are the
+        // bits below stop in that byte.
+        const uint64_t v = chunk << shift | below;
+        Store8(to, v);
+        const uint32_t stop = shift + length;
+        to += stop >> 3;
+        shift = stop & 7;
+        below = v >> (stop & ~7u);
+        left -= length;
     }
 
     // Eight command bytes (within the stream; the words hold their bytes lowest first, as the
@@ -376,6 +487,25 @@ inline void XorWords(uint32_t* to, const uint32_t* from, uint32_t n)
         *to ^= *from;
 }
 
+// The set bits of take, lowest first, moved to the set bits of mask, lowest first, a run of
+// set bits of mask at a time; mask (32 or 64 bits) is not all ones.
+template <class Bits>
+inline Bits DepositRuns(Bits take, Bits mask)
+{
+    Bits out = 0;
+    while (mask != 0)
+    {
+        const uint32_t at = uint32_t(__builtin_ctzll(mask));
+        // mask is not all ones, so the run below ends inside the word (length < its width).
+        const uint32_t length = uint32_t(__builtin_ctzll(~uint64_t(mask >> at)));
+        const Bits ones = Bits((uint64_t(1) << length) - 1);
+        out |= Bits((take & ones) << at);
+        take = Bits(take >> length);
+        mask &= Bits(~(ones << at));
+    }
+    return out;
+}
+
 // The count bits of take, lowest first, moved to the positions of the count set bits of mask,
 // lowest first; a run of set bits of mask at a time. Rows that change little from the one
 // before take no bits or all of them.
@@ -385,18 +515,7 @@ inline uint32_t DepositBits(uint32_t take, uint32_t mask, uint32_t count)
         return take;
     if (take == uint32_t((uint64_t(1) << count) - 1))
         return mask;
-    uint32_t out = 0;
-    while (mask != 0)
-    {
-        const uint32_t at = uint32_t(__builtin_ctz(mask));
-        // mask is not all ones, so the run below ends inside the word (length < 32).
-        const uint32_t length = uint32_t(__builtin_ctz(~(mask >> at)));
-        const uint32_t ones = (1u << length) - 1;
-        out |= (take & ones) << at;
-        take >>= length;
-        mask &= ~(ones << at);
-    }
-    return out;
+    return DepositRuns(take, mask);
 }
 
 // Set bits of v (literal commands packed to at most 56 bits).
@@ -410,8 +529,9 @@ inline uint32_t CountBits64(uint64_t v)
 // The base row read from its commands as RowStreamDecoder reads them for a row of rowBits bits
 // (commands are read while bits are missing), without writing its bits: its set bits below
 // limit (the column count) go to sink as stretches of literals, sink.Literals(at, bits) with at
-// most 56 bits, and as runs of set bits, sink.Ones(at, length). False when the stream ends
-// before the row does.
+// most 56 bits, and as runs of set bits, sink.Ones(at, length); a sink with kRunBlocks set
+// takes the ones of sixteen run commands at a time as sink.OnesCount(length), without their
+// places. False when the stream ends before the row does.
 template <class Sink>
 bool WalkBaseRow(const uint8_t* bytes, uint64_t end, uint32_t unit, uint64_t rowBits, uint64_t limit, Sink& sink)
 {
@@ -421,6 +541,31 @@ bool WalkBaseRow(const uint8_t* bytes, uint64_t end, uint32_t unit, uint64_t row
         if (byte >= end)
             return false;
         const uint32_t command = bytes[byte];
+#if defined(__SSE2__)
+        if (Sink::kRunBlocks && (command & 0x80) != 0 && byte + 16 <= end)
+        {
+            // Sixteen run commands that end below limit are all read (each starts below it, so
+            // below rowBits) and none is cut: their ones go to the sink as one count.
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
+            if (_mm_movemask_epi8(x) == 0xFFFF)
+            {
+                const __m128i units = _mm_and_si128(x, _mm_set1_epi8(0x3F));
+                const __m128i ones = _mm_cmpeq_epi8(_mm_and_si128(x, _mm_set1_epi8(0x40)), _mm_set1_epi8(0x40));
+                __m128i sums = _mm_sad_epu8(units, _mm_setzero_si128());
+                __m128i oneSums = _mm_sad_epu8(_mm_and_si128(units, ones), _mm_setzero_si128());
+                sums = _mm_add_epi64(sums, _mm_unpackhi_epi64(sums, sums));
+                oneSums = _mm_add_epi64(oneSums, _mm_unpackhi_epi64(oneSums, oneSums));
+                const uint64_t length = uint64_t(_mm_cvtsi128_si64(sums)) * unit;
+                if (at + length < limit)
+                {
+                    sink.OnesCount(uint64_t(_mm_cvtsi128_si64(oneSums)) * unit);
+                    at += length;
+                    byte += 16;
+                    continue;
+                }
+            }
+        }
+#endif
         if ((command & 0x80) != 0)
         {
             ++byte;
@@ -460,8 +605,11 @@ bool WalkBaseRow(const uint8_t* bytes, uint64_t end, uint32_t unit, uint64_t row
 // Adds up the base row's set bits.
 struct BaseBitCount
 {
+    // Blocks of run commands need only their count of ones.
+    static constexpr bool kRunBlocks = true;
     void Literals(uint64_t, uint64_t bits) { total += CountBits64(bits); }
     void Ones(uint64_t, uint64_t length) { total += length; }
+    void OnesCount(uint64_t length) { total += length; }
     uint64_t total = 0;
 };
 
@@ -472,6 +620,8 @@ struct BaseBitCount
 // base row's bits, so the word after it is at most compact[(bits + 31) / 32], which is cleared.
 struct BasePlacing
 {
+    static constexpr bool kRunBlocks = false;
+    void OnesCount(uint64_t) {}
     // The next count (1 ... 32) combined bits.
     uint32_t Take(uint32_t count)
     {
@@ -529,10 +679,21 @@ struct BasePlacing
             Move(w);
             if (shift == 0 && length >= 32)
             {
-                // A whole word (nothing gathered in it): its 32 bits as they are.
-                out[w] ^= Take(32);
-                at += 32;
-                length -= 32;
+                // Whole words (nothing gathered in them): 32 bits each as they are. The walk is
+                // left in the last of them, with nothing gathered.
+                const uint64_t whole = length >> 5;
+                const uint32_t* from = compact + (taken >> 5);
+                const uint32_t down = uint32_t(taken & 31);
+                for (uint64_t k = 0; k < whole; ++k)
+                {
+                    uint64_t pair;
+                    std::memcpy(&pair, from + k, 8);
+                    out[w + k] ^= uint32_t(pair >> down);
+                }
+                taken += 32 * whole;
+                word = w + whole - 1;
+                at += 32 * whole;
+                length -= 32 * whole;
                 continue;
             }
             const uint32_t count = length < 32 - shift ? uint32_t(length) : 32 - shift;
@@ -684,17 +845,31 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
             decodedRow[words - 1] &= wordMask;
             XorWords(combined, decodedRow, words);
         };
-        // With a base row the group's first row is decoded straight into compact, and the word
-        // after it, which the placing reads under a mask, cleared; without one it is combined
-        // into out.
+        // With a base row the group's first row is decoded straight into compact, and the three
+        // words after it, which the placing reads under a mask, cleared; without one it is
+        // combined into out.
         uint32_t* pending = nullptr;
+        // With a base row, a group of few commands for its bits (at most one per 64 bits, as
+        // rows that each change a few short spans from the one before have) has its rows after
+        // the first exclusive-ored into compact as they are read.
+        const bool xorRows =
+            hasBase && uint64_t(end - begin) * 4 * 64 <= (uint64_t(within) + 1) * uint64_t(words) * 32;
         for (uint32_t r = 0; ok && r <= within; ++r)
         {
+            if (xorRows && r != 0)
+            {
+                ok = reader.XorRow(words, compact);
+                continue;
+            }
             const bool first = hasBase && r == 0;
             uint32_t* into = first ? compact : decodedRows[r & 1];
             ok = reader.Row(words, into);
             if (first)
+            {
                 compact[words] = 0;
+                compact[words + 1] = 0;
+                compact[words + 2] = 0;
+            }
             if (pending != nullptr)
                 combine(pending);
             pending = first ? nullptr : into;
@@ -711,26 +886,45 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
     }
     else if (ok && hasBase && baseBits != 0)
     {
-        // The combined bits go out a base word at a time, as many as its set bits, each word's
-        // taken from the bit where the words before it end (not through a window carried from
-        // word to word). The last word's bits start within compactWords, so the word read after
-        // them is at most compact[compactWords], cleared after the first row.
+        // The combined bits go out two base words at a time, as many as their set bits, each
+        // pair's taken from the bit where the words before it end (not through a window carried
+        // from pair to pair). Every read starts at most at bit baseBits, so the words read are at
+        // most compact[compactWords + 2], cleared after the first row. A pair that takes none of
+        // its bits or all of them (which covers pairs of no set bit and, mostly, of 64) is placed
+        // without a branch; only mixed bits under a mixed mask are deposited a run at a time.
         uint32_t at = 0;
-        for (uint32_t w = 0; w < rowWords; ++w)
+        uint32_t w = 0;
+        for (; w + 2 <= rowWords; w += 2)
+        {
+            const uint32_t count = uint32_t(baseCounts[w]) + baseCounts[w + 1];
+            const uint64_t whole = uint64_t(0) - uint64_t(count >> 6);
+            const uint64_t full = ((uint64_t(1) << (count & 63)) - 1) | whole;
+            // The 64 bits from at: a word pair shifted down, the next word's low bits above.
+            uint64_t low;
+            std::memcpy(&low, compact + (at >> 5), 8);
+            const uint32_t shift = at & 31;
+            const uint64_t high = compact[(at >> 5) + 2];
+            const uint64_t bits = ((low >> shift) | ((high << 31) << (33 - shift))) & full;
+            at += count;
+            uint64_t mask;
+            std::memcpy(&mask, base + w, 8);
+            uint64_t placed = (mask & (uint64_t(0) - uint64_t(bits == full))) | (bits & whole);
+            // Deposited only when 0 < bits < full in a pair of fewer than 64 set bits.
+            if (bits - 1 < ((full - 1) & ~whole))
+                placed = DepositRuns(bits, mask);
+            uint64_t pair;
+            std::memcpy(&pair, out + w, 8);
+            pair ^= placed;
+            std::memcpy(out + w, &pair, 8);
+        }
+        if (w < rowWords)
         {
             const uint32_t count = baseCounts[w];
-            if (count == 0)
-                continue;
             uint64_t pair;
             std::memcpy(&pair, compact + (at >> 5), 8);
-            const uint32_t bits = uint32_t(pair >> (at & 31));
-            at += count;
-            // A word of 32 set bits takes 32 bits as they are, without its mask; a word that takes
-            // no set bit is left as it is.
-            if (count == 32)
-                out[w] ^= bits;
-            else if ((bits & ((1u << count) - 1)) != 0)
-                out[w] ^= DepositBits(bits & ((1u << count) - 1), base[w], count);
+            const uint32_t bits = uint32_t(pair >> (at & 31)) & uint32_t((uint64_t(1) << count) - 1);
+            if (bits != 0)
+                out[w] ^= DepositBits(bits, base[w], count);
         }
     }
     query.ArenaRestore(mark);

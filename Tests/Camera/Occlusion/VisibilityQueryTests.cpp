@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
+#include <utility>
 #include <xmmintrin.h>
 
 #include "Runtime/Camera/Occlusion/OcclusionBuffer.h"
@@ -433,6 +435,27 @@ OcclusionDataDesc WideRows(const std::vector<uint32_t>& rowWords, uint32_t colum
     t.rowWords = rowWords;
     return d;
 }
+
+// Every row of the tile made from rowWords decodes to its words.
+void ExpectRowsDecodeToTheirWords(const std::vector<uint32_t>& rowWords, uint32_t columns, bool base, uint32_t runUnit,
+                                  const std::string& label)
+{
+    const uint32_t words = (columns + 31) / 32;
+    auto q = LoadQuery(WideRows(rowWords, columns, base, runUnit));
+    ASSERT_NE(q->query, nullptr) << label;
+    OcclusionTile tile{nullptr};
+    ASSERT_TRUE(q->query->GetTile(0, tile));
+    for (uint32_t r = 0; r < 40; ++r)
+    {
+        uint8_t* mark = q->query->ArenaCursor();
+        bool cache = false;
+        const uint32_t* bits = DecodeVisibilityRow(*q->query, tile, r, nullptr, cache);
+        ASSERT_NE(bits, nullptr) << label << " row " << r;
+        EXPECT_TRUE(std::equal(bits, bits + words, rowWords.begin() + long(r) * words))
+            << label << " base " << base << " unit " << runUnit << " row " << r;
+        q->query->ArenaRestore(mark);
+    }
+}
 }
 
 TEST(VisibilityRows, WideCompressedRowsDecodeToTheirPlainWordsAtEveryRowOfAGroup)
@@ -475,23 +498,46 @@ TEST(VisibilityRows, WideCompressedRowsDecodeToTheirPlainWordsAtEveryRowOfAGroup
                 }
             for (bool base : {false, true})
                 for (uint32_t runUnit : {1u, 8u})
-                {
-                    auto q = LoadQuery(VisibilityQueryTestsWideRows::WideRows(rowWords, columns, base, runUnit));
-                    ASSERT_NE(q->query, nullptr) << columns << " kind " << kind;
-                    OcclusionTile tile{nullptr};
-                    ASSERT_TRUE(q->query->GetTile(0, tile));
-                    for (uint32_t r = 0; r < 40; ++r)
-                    {
-                        uint8_t* mark = q->query->ArenaCursor();
-                        bool cache = false;
-                        const uint32_t* bits = DecodeVisibilityRow(*q->query, tile, r, nullptr, cache);
-                        ASSERT_NE(bits, nullptr) << columns << " kind " << kind << " row " << r;
-                        EXPECT_TRUE(std::equal(bits, bits + words, rowWords.begin() + long(r) * words))
-                            << columns << " kind " << kind << " base " << base << " unit " << runUnit << " row " << r;
-                        q->query->ArenaRestore(mark);
-                    }
-                }
+                    VisibilityQueryTestsWideRows::ExpectRowsDecodeToTheirWords(
+                        rowWords, columns, base, runUnit, std::to_string(columns) + " kind " + std::to_string(kind));
         }
+}
+
+TEST(VisibilityRows, BaseRowsOfLongRunsOnlyDecodeToTheirPlainWords)
+{
+    // Base rows of nothing but long stretches (whole run units of 64 to 496 columns), so that
+    // the base row is read from its commands and long series of run commands come in a row:
+    // every row sees all of a stretch, none of it, or random columns in it, and the last
+    // stretch runs to the last column or ends just before it.
+    std::mt19937 random(31);
+    for (uint32_t columns : {4096u, 4100u, 6001u})
+        for (uint32_t runUnit : {4u, 8u})
+            for (bool toTheEnd : {false, true})
+            {
+                const uint32_t words = (columns + 31) / 32;
+                std::vector<std::pair<uint32_t, uint32_t>> stretches;
+                uint32_t c = 0;
+                for (bool ones = random() % 2 == 0; c < columns; ones = !ones)
+                {
+                    const uint32_t length = 8 * (8 + uint32_t(random() % 55));
+                    if (ones)
+                        stretches.push_back({c, c + length < columns ? c + length : columns});
+                    c += length;
+                }
+                if (toTheEnd)
+                    stretches.push_back({columns - 40, columns});
+                std::vector<uint32_t> rowWords(size_t(40) * words, 0);
+                for (uint32_t r = 0; r < 40; ++r)
+                    for (const auto& s : stretches)
+                    {
+                        const uint32_t kind = uint32_t(random() % 3);
+                        for (uint32_t k = s.first; k < s.second; ++k)
+                            if (kind == 0 || (kind == 2 && (random() & 1) != 0))
+                                rowWords[size_t(r) * words + k / 32] |= 1u << (k % 32);
+                    }
+                VisibilityQueryTestsWideRows::ExpectRowsDecodeToTheirWords(
+                    rowWords, columns, true, runUnit, std::to_string(columns) + (toTheEnd ? " to the end" : ""));
+            }
 }
 
 namespace VisibilityQueryTestsCommandStreams
@@ -561,15 +607,93 @@ struct ReferenceRows
 };
 }
 
+namespace VisibilityQueryTestsCommandStreams
+{
+// Tiles of 12 rows in groups of 4 (3 group streams, after the base row's when there is one)
+// over the given command bytes, stream i starting at word starts[i]: every row decodes as
+// ReferenceRows spells it out, or fails where it does.
+void ExpectRowsAsSpelledOut(const std::vector<uint8_t>& bytes, const std::vector<uint32_t>& starts, uint32_t columns,
+                            bool base, uint32_t unit, int trial)
+{
+    const uint32_t rows = 12, shift = 2, groups = 3;
+    const uint32_t words = (columns + 31) / 32;
+    // The base stream comes first; group i's stream starts at checkpoint i.
+    std::vector<uint32_t> streamWords((bytes.size() + 3) / 4, 0);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        streamWords[i / 4] |= uint32_t(bytes[i]) << (8 * (i % 4));
+    const uint32_t b = uint32_t(streamWords.size());
+    uint32_t width = 0;
+    for (uint32_t v = b; v != 0; v >>= 1)
+        ++width;
+    std::vector<int32_t> checkpoints(starts.begin() + (base ? 1 : 0), starts.end());
+    std::vector<uint32_t> storage = {(base ? 1u : 0u) | unit << 16 | shift << 24, b};
+    if (width != 0)
+    {
+        const std::vector<uint32_t> packed = PackOcclusionEntries(checkpoints, width);
+        storage.insert(storage.end(), packed.begin(), packed.end());
+    }
+    storage.insert(storage.end(), streamWords.begin(), streamWords.end());
+    storage.resize(storage.size() + 7, 0);
+
+    OcclusionDataDesc d = VisibilityQueryTestsWideRows::WideRows({}, columns, false, 1);
+    OcclusionTileDesc& t = d.tiles[0];
+    t.compressRows = false; // the storage above is written as it is
+    t.rowCount = rows;
+    t.rowWords = storage;
+    auto q = LoadQuery(d);
+    ASSERT_NE(q->query, nullptr) << trial;
+    OcclusionTile tile{nullptr};
+    ASSERT_TRUE(q->query->GetTile(0, tile));
+
+    std::vector<uint32_t> baseRow;
+    bool baseFailed = false;
+    if (base)
+    {
+        VisibilityQueryTestsCommandStreams::ReferenceRows reader(bytes, 0, size_t(starts[1]) * 4, unit);
+        baseRow = reader.Row(words, columns, nullptr);
+        baseFailed = reader.failed;
+    }
+    for (uint32_t r = 0; r < rows; ++r)
+    {
+        const uint32_t group = r >> shift;
+        VisibilityQueryTestsCommandStreams::ReferenceRows reader(
+            bytes, size_t(checkpoints[group]) * 4,
+            group + 1 < groups ? size_t(checkpoints[group + 1]) * 4 : size_t(b) * 4, unit);
+        std::vector<uint32_t> expected(words, 0);
+        bool failed = baseFailed;
+        for (uint32_t k = 0; !failed && k <= (r & ((1u << shift) - 1)); ++k)
+        {
+            const std::vector<uint32_t> row = reader.Row(words, columns, base ? &baseRow : nullptr);
+            failed = reader.failed;
+            for (uint32_t w = 0; w < words; ++w)
+                expected[w] ^= row[w];
+        }
+        uint8_t* mark = q->query->ArenaCursor();
+        bool cache = false;
+        const uint32_t* bits = DecodeVisibilityRow(*q->query, tile, r, nullptr, cache);
+        if (failed)
+            EXPECT_EQ(nullptr, bits) << "trial " << trial << " row " << r;
+        else
+        {
+            ASSERT_NE(nullptr, bits) << "trial " << trial << " row " << r;
+            EXPECT_TRUE(std::equal(bits, bits + words, expected.begin()))
+                << "trial " << trial << " row " << r << " columns " << columns << " unit " << unit;
+        }
+        q->query->SetStatus(0);
+        q->query->ArenaRestore(mark);
+    }
+}
+}
+
 TEST(VisibilityRows, CommandStreamsDecodeAsTheirCommandsSpellOut)
 {
     // Streams of any commands, not only those an encoder writes: runs that cross word, row and
     // ring boundaries or outlast their row, literals that overshoot it, streams that end early.
     std::mt19937 random(23);
-    const uint32_t rows = 12, shift = 2, groups = 3;
+    const uint32_t groups = 3;
     for (int trial = 0; trial < 60; ++trial)
     {
-        const uint32_t columns = 1 + random() % 700, words = (columns + 31) / 32;
+        const uint32_t columns = 1 + random() % 700;
         const bool base = trial % 2 == 1;
         const uint32_t unit = 1 + random() % (trial % 3 == 0 ? 3 : 40);
         const uint32_t runShare = random() % 5; // of 8 commands
@@ -582,70 +706,45 @@ TEST(VisibilityRows, CommandStreamsDecodeAsTheirCommandsSpellOut)
             for (size_t i = 0; i < length; ++i)
                 bytes.push_back(random() % 8 < runShare ? uint8_t(0x80 | (random() & 0x7F)) : uint8_t(random() & 0x7F));
         }
-        // The base stream comes first; group i's stream starts at checkpoint i.
-        std::vector<uint32_t> streamWords((bytes.size() + 3) / 4, 0);
-        for (size_t i = 0; i < bytes.size(); ++i)
-            streamWords[i / 4] |= uint32_t(bytes[i]) << (8 * (i % 4));
-        const uint32_t b = uint32_t(streamWords.size());
-        uint32_t width = 0;
-        for (uint32_t v = b; v != 0; v >>= 1)
-            ++width;
-        std::vector<int32_t> checkpoints(starts.begin() + (base ? 1 : 0), starts.end());
-        std::vector<uint32_t> storage = {(base ? 1u : 0u) | unit << 16 | shift << 24, b};
-        if (width != 0)
-        {
-            const std::vector<uint32_t> packed = PackOcclusionEntries(checkpoints, width);
-            storage.insert(storage.end(), packed.begin(), packed.end());
-        }
-        storage.insert(storage.end(), streamWords.begin(), streamWords.end());
-        storage.resize(storage.size() + 7, 0);
+        VisibilityQueryTestsCommandStreams::ExpectRowsAsSpelledOut(bytes, starts, columns, base, unit, trial);
+    }
+}
 
-        OcclusionDataDesc d = VisibilityQueryTestsWideRows::WideRows({}, columns, false, 1);
-        OcclusionTileDesc& t = d.tiles[0];
-        t.compressRows = false; // the storage above is written as it is
-        t.rowCount = rows;
-        t.rowWords = storage;
-        auto q = LoadQuery(d);
-        ASSERT_NE(q->query, nullptr) << trial;
-        OcclusionTile tile{nullptr};
-        ASSERT_TRUE(q->query->GetTile(0, tile));
-
-        std::vector<uint32_t> baseRow;
-        bool baseFailed = false;
-        if (base)
+TEST(VisibilityRows, GroupsOfFewCommandsForTheirBitsDecodeAsTheirCommandsSpellOut)
+{
+    // Base rows mostly of long runs of ones, so that groups of few commands for their bits have
+    // their rows after the first exclusive-ored as they are read; those commands are runs of both
+    // kinds, half of them after two literals, so that rows end at every place of such a group,
+    // and some streams end early.
+    std::mt19937 random(29);
+    for (int trial = 0; trial < 200; ++trial)
+    {
+        const uint32_t columns = 200 + random() % 2800;
+        const uint32_t unit = 1 + random() % 12;
+        std::vector<uint8_t> bytes;
+        std::vector<uint32_t> starts = {0};
+        for (uint32_t bits = 0; bits < columns + 64;)
         {
-            VisibilityQueryTestsCommandStreams::ReferenceRows reader(bytes, 0, size_t(starts[1]) * 4, unit);
-            baseRow = reader.Row(words, columns, nullptr);
-            baseFailed = reader.failed;
+            const uint32_t length = 1 + random() % 63;
+            const bool literal = random() % 5 == 0;
+            bytes.push_back(literal ? uint8_t(random() & 0x7F) : uint8_t(0xC0 | length));
+            bits += literal ? 7 : length * unit;
         }
-        for (uint32_t r = 0; r < rows; ++r)
+        bytes.resize((bytes.size() + 3) & ~size_t(3), 0x7F);
+        for (uint32_t stream = 0; stream < 3; ++stream)
         {
-            const uint32_t group = r >> shift;
-            VisibilityQueryTestsCommandStreams::ReferenceRows reader(
-                bytes, size_t(checkpoints[group]) * 4,
-                group + 1 < groups ? size_t(checkpoints[group + 1]) * 4 : size_t(b) * 4, unit);
-            std::vector<uint32_t> expected(words, 0);
-            bool failed = baseFailed;
-            for (uint32_t k = 0; !failed && k <= (r & ((1u << shift) - 1)); ++k)
+            // Runs, each after two literals half the time.
+            starts.push_back(uint32_t(bytes.size() / 4));
+            const size_t length = 4 * (random() % 24);
+            while (bytes.size() < size_t(starts.back()) * 4 + length)
             {
-                const std::vector<uint32_t> row = reader.Row(words, columns, base ? &baseRow : nullptr);
-                failed = reader.failed;
-                for (uint32_t w = 0; w < words; ++w)
-                    expected[w] ^= row[w];
+                if (random() % 2 == 0)
+                    for (int k = 0; k < 2; ++k)
+                        bytes.push_back(uint8_t(random() & 0x7F));
+                bytes.push_back(uint8_t(0x80 | (random() & 0x7F)));
             }
-            uint8_t* mark = q->query->ArenaCursor();
-            bool cache = false;
-            const uint32_t* bits = DecodeVisibilityRow(*q->query, tile, r, nullptr, cache);
-            if (failed)
-                EXPECT_EQ(nullptr, bits) << "trial " << trial << " row " << r;
-            else
-            {
-                ASSERT_NE(nullptr, bits) << "trial " << trial << " row " << r;
-                EXPECT_TRUE(std::equal(bits, bits + words, expected.begin()))
-                    << "trial " << trial << " row " << r << " columns " << columns << " unit " << unit;
-            }
-            q->query->SetStatus(0);
-            q->query->ArenaRestore(mark);
+            bytes.resize(size_t(starts.back()) * 4 + length);
         }
+        VisibilityQueryTestsCommandStreams::ExpectRowsAsSpelledOut(bytes, starts, columns, true, unit, trial);
     }
 }
