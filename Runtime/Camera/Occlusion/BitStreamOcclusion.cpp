@@ -867,7 +867,8 @@ struct Conversion
     std::vector<uint32_t> order;  // nodes in breadth-first order
     std::vector<uint32_t> codes;  // code words and rank directory
     std::vector<uint32_t> planes; // split plane per node
-    std::vector<uint32_t> rows;   // B rows of ceil(C / 32) words
+    uint32_t rowWords = 0;         // ceil(C / 32) words a row
+    uint64_t rowTableWords = 0;    // B rows of them, built by WriteRows
     std::vector<uint32_t> leafRows;
     uint64_t tileSize = 0, infoSize = 0, totalSize = 0;
 
@@ -919,17 +920,28 @@ struct Conversion
             }
             BuildRankDirectory(codes.data(), n, codes.data() + ImplicitTree::CodeWordCount(n));
         }
-        const uint32_t rowWords = (h.c + 31) / 32;
-        rows.assign(size_t(h.b) * rowWords, 0);
-        // Row bit j is matrix bit (column map[j], r); runs of consecutive mapped columns are
-        // copied up to 32 bits at a time, or as bytes while both ends start on a byte (row words
-        // hold their bits lowest byte first, as the matrix does).
+        rowWords = (h.c + 31) / 32;
+        rowTableWords = uint64_t(h.b) * rowWords;
+        tileSize = kTileSize + Padded(codes.size() * 4) + Padded(planes.size() * 4) + Padded(rowTableWords * 4) +
+                   Padded(leafRows.size() * 4);
+        infoSize = kInfoSize + 16;
+        totalSize = kTopHeaderSize + infoSize + 16 + tileSize + Padded(uint64_t(h.e) * 4);
+        return tileSize <= kMaxTileBytes && totalSize <= 0xFFFFFFF0u;
+    }
+
+    // The B visibility rows into rows (zeroed, rowTableWords words). Row bit j is matrix bit
+    // (column map[j], r); runs of consecutive mapped columns are copied up to 32 bits at a time,
+    // or as bytes while both ends start on a byte (row words hold their bits lowest byte first,
+    // as the matrix does).
+    void WriteRows(uint32_t* rows) const
+    {
+        const Header& h = stream.header;
         const std::vector<ColumnRun> runs = ColumnRuns(stream.columnMap);
         const uint8_t* matrix = stream.matrix.data();
         const size_t matrixBytes = stream.matrix.size();
         for (uint32_t r = 0; r < h.b; ++r)
         {
-            uint32_t* row = &rows[size_t(r) * rowWords];
+            uint32_t* row = rows + size_t(r) * rowWords;
             for (const ColumnRun& run : runs)
             {
                 uint32_t k = 0;
@@ -949,11 +961,6 @@ struct Conversion
                 }
             }
         }
-        tileSize = kTileSize + Padded(codes.size() * 4) + Padded(planes.size() * 4) + Padded(rows.size() * 4) +
-                   Padded(leafRows.size() * 4);
-        infoSize = kInfoSize + 16;
-        totalSize = kTopHeaderSize + infoSize + 16 + tileSize + Padded(uint64_t(h.e) * 4);
-        return tileSize <= kMaxTileBytes && totalSize <= 0xFFFFFFF0u;
     }
 
     void Write(uint8_t* out) const
@@ -1004,7 +1011,13 @@ struct Conversion
         uint64_t cursor = kTileSize;
         table(tile, kTileCellTree, cursor, codes);
         table(tile, kTileSplitPlanesOrPortals, cursor, planes);
-        table(tile, kTileRows, cursor, rows);
+        if (rowTableWords != 0)
+        {
+            // Built in place: the block is 16-aligned and so is every table in it.
+            word(tile, kTileRows, uint32_t(cursor));
+            WriteRows(reinterpret_cast<uint32_t*>(tile + cursor));
+            cursor += Padded(rowTableWords * 4);
+        }
         table(tile, kTileLeafToRow, cursor, leafRows);
     }
 };
