@@ -63,6 +63,8 @@ const uint32_t kLookupBits = 10, kPairBits = 12;
 // The length of a code a look-up does not have: more bits than the decoder's 64-bit buffer ever
 // counts, so that codes that include one never pass the check of their length.
 const uint32_t kNoCode = 65;
+// Bits a block's code and its first pair of 2 x 2 codes take at most when the look-ups have them.
+const uint32_t kAheadBits = kLookupBits + kPairBits;
 
 // The cells of a 2 x 2 symbol (bits 1, 2, 4, 8) as the two rows of a 4 x 4 block.
 inline uint32_t Spread2(uint32_t s) { return (s & 3) | (s & 12) << 2; }
@@ -87,9 +89,6 @@ struct CodeTree
     // (bits 0-7) and the second's cells (bits 22-27). A length that is not there is kNoCode. The
     // lengths come first so that a shift by the entry is a shift by its joint length.
     uint32_t pairs[1u << kPairBits];
-
-    // A 4 x 4 block's symbol (tree 1) for every next kLookupBits bits (BuildBlockLookup).
-    uint32_t blocks[1u << kLookupBits];
 
     void BuildPairs()
     {
@@ -228,36 +227,45 @@ inline uint64_t Rows8(uint64_t v)
 }
 constexpr BlockDigits kBlockDigits;
 
-// By how many quadrants a 4 x 4 block codes (0-4), taken from a table so that no branch picks
-// them: which lengths of the two pair entries after the block's code make up its length (a shift
-// and a mask of the first entry, bits 0-7 and 8-15, and of the second, bits 16-23 and 24-31), and
-// which of the four codes' cells are the block's.
-struct LengthPick
+// What each 8-bit symbol of tree 1 makes of a 4 x 4 block inside the matrix, so that no branch
+// picks its coded quadrants: masks over the low 16 bits of the two pair entries after the block's
+// code (bits 0-15 the first's, 16-31 the second's) whose bytes add up to the length of its coded
+// quadrants' codes (the first code, the first pair, then the next code or the second pair); which
+// of the four codes' cells (6 bits each, in stream order) are the block's; the cells of its full
+// quadrants; where each coded quadrant's cells go; and, for a symbol above kMaxSymbol, a length
+// of kNoCode that sends the block to the symbol-at-a-time path, which refuses it.
+struct BlockShape
 {
-    uint32_t lengths, cells;
+    uint32_t lengths = 0, coded = 0;
+    uint16_t full = 0;
+    uint8_t invalid = 0, count = 0;
+    uint8_t shifts[4] = {};
 };
-const LengthPick kLengthPicks[5] = {
-    {0x00000000u, 0x000000u}, {0x0000FF08u, 0x00003Fu}, {0x0000FF00u, 0x000FFFu}, {0xFF08FF00u, 0x03FFFFu},
-    {0xFF00FF00u, 0xFFFFFFu}};
-
-// For every next kLookupBits bits, where the look-up of tree (that of 4 x 4 blocks) has a symbol
-// up to kMaxSymbol: its code length (bits 0-6), how many quadrants it codes and their order as
-// BlockDigits::inside has them (bits 7-9 and 10-21), and the symbol (bits 22-28); otherwise a
-// length of kNoCode.
-void BuildBlockLookup(CodeTree& tree)
+struct BlockShapes
 {
-    for (uint32_t bits = 0; bits < (1u << kLookupBits); ++bits)
+    BlockShape shape[256];
+    constexpr BlockShapes()
     {
-        const uint32_t entry = tree.lookup[bits];
-        const uint32_t symbol = entry & 0xFF;
-        tree.blocks[bits] = kNoCode;
-        if ((entry & 0x8000u) == 0 && symbol <= kMaxSymbol)
+        const uint32_t lengths[5] = {0, 0xFF00u, 0x00FFu, 0xFF0000FFu, 0x00FF00FFu};
+        for (uint32_t s = 0; s < 256; ++s)
         {
-            const uint32_t inside = kBlockDigits.inside[symbol];
-            tree.blocks[bits] = symbol << 22 | (inside >> 20) << 10 | ((inside >> 16) & 7) << 7 | entry >> 8;
+            BlockShape& out = shape[s];
+            if (s > kMaxSymbol)
+            {
+                out.invalid = uint8_t(kNoCode);
+                continue;
+            }
+            const uint32_t inside = kBlockDigits.inside[s], n = (inside >> 16) & 7;
+            out.lengths = lengths[n];
+            out.coded = (1u << (6 * n)) - 1;
+            out.full = uint16_t(inside);
+            out.count = uint8_t(n);
+            for (uint32_t k = 0; k < n; ++k)
+                out.shifts[k] = uint8_t(2 * ((inside >> (20 + 3 * k)) & 7));
         }
     }
-}
+};
+constexpr BlockShapes kBlockShapes;
 
 // The quadtree code of the matrix. Bits are taken from a 64-bit buffer filled eight bytes at a
 // time while they lie inside the stream and byte by byte at its end; a code that needs a bit past
@@ -268,7 +276,7 @@ template <bool Cells>
 class MatrixDecoder
 {
 public:
-    // blockLookup: trees 0 and 1 are present and tree 1 has its block look-up.
+    // blockLookup: trees 0 and 1 are present (so 4 x 4 blocks take their codes from the look-ups).
     MatrixDecoder(const uint8_t* bytes, size_t size, uint64_t position, Stream& stream, const CodeTree* trees,
                   bool blockLookup)
         : m_Bytes(bytes), m_Size(size), m_Trees(trees), m_Matrix(stream.matrix.data()), m_A(stream.header.a),
@@ -298,7 +306,7 @@ public:
             return ok;
         }
         uint32_t s;
-        ok = Symbol(bits, m_Trees[2], s) && s <= kMaxSymbol;
+        ok = Symbol<true>(bits, m_Trees[2], s) && s <= kMaxSymbol;
         m_Bits = bits;
         if (!ok)
             return false;
@@ -341,7 +349,7 @@ public:
                 else if (digit == 2)
                 {
                     uint32_t eight;
-                    if (!Symbol(bits, m_Trees[2], eight) || eight > kMaxSymbol || !Block8Inside(bits, eight, qx[q], qy[q]))
+                    if (!Symbol<true>(bits, m_Trees[2], eight) || eight > kMaxSymbol || !Block8Inside(bits, eight, qx[q], qy[q]))
                     {
                         m_Bits = bits;
                         return false;
@@ -397,6 +405,7 @@ private:
             // cells, so a store writes what an or would.
             uint8_t* at = m_Matrix + size_t(bit >> 3);
             const size_t stride = size_t(m_A >> 3);
+#pragma GCC unroll 8
             for (uint32_t r = 0; r < 8; ++r, at += stride)
                 *at = uint8_t(cells >> (8 * r));
             return true;
@@ -462,7 +471,7 @@ private:
                 Or4(x + (y + r) * m_A, (cells >> (4 * r)) & 15);
         return true;
     }
-    // The 16 cells of a 4 x 4 block inside the matrix into out. With the block look-up it
+    // The 16 cells of a 4 x 4 block inside the matrix into out. With trees 0 and 1 present it
     // takes the block's symbol and two pairs of 2 x 2 symbols after it without a branch on how
     // many quadrants are coded, and keeps what the symbol codes; when a code is not in the
     // look-ups, or the block's codes run past the bits counted, the symbols are read one by
@@ -471,31 +480,39 @@ private:
     {
         if (m_BlockLookup)
         {
-            // At most 10 + 2 * 12 bits are looked at, all within the buffer.
+            // At most 10 + 2 * 12 bits are looked at, all within the buffer. The block's code
+            // and its first pair take at most the first kAheadBits, which are counted already
+            // (or refilled first when they are not): they are looked up in the buffer as it was
+            // before the refill, so that the refill's load does not hold them up.
+            if (__builtin_expect(bits.count < kAheadBits, 0))
+                Refill(bits);
+            const uint64_t ahead = bits.buffer;
             Refill(bits);
-            const uint32_t head = m_Trees[1].blocks[bits.buffer & ((1u << kLookupBits) - 1)];
-            const uint64_t rest = bits.buffer >> (head & 63);
-            const uint32_t first = m_Trees[0].pairs[rest & ((1u << kPairBits) - 1)];
+            const uint32_t head = m_Trees[1].lookup[ahead & ((1u << kLookupBits) - 1)];
+            // A code longer than the look-up has a length of 128 or more here.
+            const uint32_t headLength = head >> 8;
+            const BlockShape& shape = kBlockShapes.shape[head & 0xFF];
+            const uint32_t first = m_Trees[0].pairs[(ahead >> (headLength & 63)) & ((1u << kPairBits) - 1)];
+            const uint64_t rest = bits.buffer >> (headLength & 63);
             const uint32_t second = m_Trees[0].pairs[(rest >> (first & 63)) & ((1u << kPairBits) - 1)];
-            // The block's length with n coded quadrants: its own code, then the first code (n =
-            // 1) or the first pair (n > 1), then the next code (n = 3) or the second pair (n = 4).
-            // Everything but the second entry is known while it is loaded.
-            const uint32_t n = (head >> 7) & 7, pick = kLengthPicks[n].lengths;
-            const uint32_t known = (head & 0x7F) + ((first >> (pick & 31)) & ((pick >> 8) & 0xFF));
-            const uint32_t length = known + ((second >> ((pick >> 16) & 31)) & (pick >> 24));
+            // Everything but the second entry's part is known while it is loaded.
+            const uint32_t firstLengths = first & shape.lengths & 0xFFFF;
+            const uint32_t known = headLength + shape.invalid + (firstLengths & 0xFF) + (firstLengths >> 8);
+            const uint32_t secondLengths = second & (shape.lengths >> 16);
+            const uint32_t length = known + (secondLengths & 0xFF) + (secondLengths >> 8);
             if (__builtin_expect(length <= bits.count, 1))
             {
                 Take(bits, length);
                 if (!Cells)
-                    m_Symbols += 1 + n;
-                // The codes past the n-th are not the block's: their cells are dropped.
-                const uint32_t coded = ((first >> 16) | (second >> 16) << 12) & kLengthPicks[n].cells;
-                const uint32_t order = (head >> 10) & 0xFFF;
-                uint32_t cells = kBlockDigits.inside[head >> 22] & 0xFFFF;
-                cells |= (coded & 63) << (2 * (order & 7));
-                cells |= ((coded >> 6) & 63) << (2 * ((order >> 3) & 7));
-                cells |= ((coded >> 12) & 63) << (2 * ((order >> 6) & 7));
-                cells |= (coded >> 18) << (2 * ((order >> 9) & 7));
+                    m_Symbols += 1 + shape.count;
+                // The codes past the block's coded quadrants are not the block's: their cells
+                // are dropped.
+                const uint32_t coded = ((first >> 16) | (second >> 16) << 12) & shape.coded;
+                uint32_t cells = shape.full;
+                cells |= (coded & 63) << shape.shifts[0];
+                cells |= ((coded >> 6) & 63) << shape.shifts[1];
+                cells |= ((coded >> 12) & 63) << shape.shifts[2];
+                cells |= (coded >> 18) << shape.shifts[3];
                 out = cells;
                 return true;
             }
@@ -592,7 +609,10 @@ private:
         bits.buffer >>= n;
         bits.count -= n;
     }
-    // The next symbol of tree; false when its code runs past the stream.
+    // The next symbol of tree; false when its code runs past the stream. Ahead: the buffer is
+    // refilled whatever its count and the look-up takes the bits counted before, so that the
+    // blocks after the symbol find their bits counted and the refill's load is not waited for.
+    template <bool Ahead = false>
     inline __attribute__((always_inline)) bool Symbol(Bits& bits, const CodeTree& tree, uint32_t& symbol)
     {
         if (!Cells)
@@ -602,9 +622,12 @@ private:
             symbol = 0;
             return true;
         }
-        if (bits.count < kLookupBits)
+        if (Ahead ? __builtin_expect(bits.count < kLookupBits, 0) : bits.count < kLookupBits)
             Refill(bits);
-        const uint32_t entry = tree.lookup[bits.buffer & ((1u << kLookupBits) - 1)];
+        const uint64_t ahead = bits.buffer;
+        if (Ahead)
+            Refill(bits);
+        const uint32_t entry = tree.lookup[ahead & ((1u << kLookupBits) - 1)];
         if (__builtin_expect((entry & 0x8000u) == 0, 1))
         {
             const uint32_t length = entry >> 8;
@@ -768,17 +791,14 @@ bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s, bool cells = tru
         s.matrix.assign(size_t((matrixBits + 7) / 8), 0);
     if (matrixBits != 0)
     {
-        // The trees and their look-ups (about 77 KB) on the heap.
+        // The trees and their look-ups (about 65 KB) on the heap.
         std::vector<CodeTree> trees(3);
         for (CodeTree& tree : trees)
             if (!ReadTree(reader, tree))
                 return false;
         if (trees[0].present)
             trees[0].BuildPairs();
-        // The block look-up pays for its building from about 256 blocks of 4 x 4 on.
-        const bool blockLookup = trees[0].present && trees[1].present && matrixBits >= 4096;
-        if (blockLookup)
-            BuildBlockLookup(trees[1]);
+        const bool blockLookup = trees[0].present && trees[1].present;
         uint64_t side = 2;
         while (side < h.a || side < h.b)
             side *= 2;
