@@ -90,6 +90,20 @@ struct CodeTree
     // lengths come first so that a shift by the entry is a shift by its joint length.
     uint32_t pairs[1u << kPairBits];
 
+    // The look-up again with the code's length in the low byte, so that a shift by the entry is
+    // a shift by the length, and the symbol above it; kNoCode where the look-up has no symbol
+    // (BuildHeads, for the 4 x 4 blocks of tree 1).
+    uint16_t heads[1u << kLookupBits];
+
+    void BuildHeads()
+    {
+        for (uint32_t bits = 0; bits < (1u << kLookupBits); ++bits)
+        {
+            const uint32_t entry = lookup[bits];
+            heads[bits] = uint16_t((entry & 0x8000u) != 0 ? kNoCode : (entry & 0xFF) << 8 | entry >> 8);
+        }
+    }
+
     void BuildPairs()
     {
         for (uint32_t bits = 0; bits < (1u << kPairBits); ++bits)
@@ -228,9 +242,10 @@ inline uint64_t Rows8(uint64_t v)
 constexpr BlockDigits kBlockDigits;
 
 // What each 8-bit symbol of tree 1 makes of a 4 x 4 block inside the matrix, so that no branch
-// picks its coded quadrants: masks over the low 16 bits of the two pair entries after the block's
-// code (bits 0-15 the first's, 16-31 the second's) whose bytes add up to the length of its coded
-// quadrants' codes (the first code, the first pair, then the next code or the second pair); which
+// picks its coded quadrants: which lengths of the two pair entries after the block's code make up
+// the length of its coded quadrants' codes (the first code or the first pair, then the next code
+// or the second pair: a shift and a mask of the first entry, bits 0-7 and 8-15, and of the
+// second, bits 16-23 and 24-31); which
 // of the four codes' cells (6 bits each, in stream order) are the block's; the cells of its full
 // quadrants; where each coded quadrant's cells go; and, for a symbol above kMaxSymbol, a length
 // of kNoCode that sends the block to the symbol-at-a-time path, which refuses it.
@@ -246,7 +261,7 @@ struct BlockShapes
     BlockShape shape[256];
     constexpr BlockShapes()
     {
-        const uint32_t lengths[5] = {0, 0xFF00u, 0x00FFu, 0xFF0000FFu, 0x00FF00FFu};
+        const uint32_t lengths[5] = {0, 0x0000FF08u, 0x0000FF00u, 0xFF08FF00u, 0xFF00FF00u};
         for (uint32_t s = 0; s < 256; ++s)
         {
             BlockShape& out = shape[s];
@@ -488,21 +503,21 @@ private:
                 Refill(bits);
             const uint64_t ahead = bits.buffer;
             Refill(bits);
-            const uint32_t head = m_Trees[1].lookup[ahead & ((1u << kLookupBits) - 1)];
-            // A code longer than the look-up has a length of 128 or more here.
-            const uint32_t headLength = head >> 8;
-            const BlockShape& shape = kBlockShapes.shape[head & 0xFF];
-            const uint32_t first = m_Trees[0].pairs[(ahead >> (headLength & 63)) & ((1u << kPairBits) - 1)];
-            const uint64_t rest = bits.buffer >> (headLength & 63);
+            const uint32_t head = m_Trees[1].heads[ahead & ((1u << kLookupBits) - 1)];
+            const BlockShape& shape = kBlockShapes.shape[head >> 8];
+            const uint32_t first = m_Trees[0].pairs[(ahead >> (head & 63)) & ((1u << kPairBits) - 1)];
+            const uint64_t rest = bits.buffer >> (head & 63);
             const uint32_t second = m_Trees[0].pairs[(rest >> (first & 63)) & ((1u << kPairBits) - 1)];
-            // Everything but the second entry's part is known while it is loaded.
-            const uint32_t firstLengths = first & shape.lengths & 0xFFFF;
-            const uint32_t known = headLength + shape.invalid + (firstLengths & 0xFF) + (firstLengths >> 8);
-            const uint32_t secondLengths = second & (shape.lengths >> 16);
-            const uint32_t length = known + (secondLengths & 0xFF) + (secondLengths >> 8);
+            const uint32_t pick = shape.lengths;
+            const uint32_t firstLength = (first >> (pick & 31)) & ((pick >> 8) & 0xFF);
+            const uint32_t secondLength = (second >> ((pick >> 16) & 31)) & (pick >> 24);
+            const uint32_t length = (head & 0xFF) + shape.invalid + firstLength + secondLength;
             if (__builtin_expect(length <= bits.count, 1))
             {
-                Take(bits, length);
+                // Every part is below 64 and so is their sum: the buffer past the block in two
+                // shifts, only the last of which waits for the second entry.
+                bits.buffer = (rest >> (firstLength & 63)) >> (secondLength & 63);
+                bits.count -= length;
                 if (!Cells)
                     m_Symbols += 1 + shape.count;
                 // The codes past the block's coded quadrants are not the block's: their cells
@@ -791,7 +806,7 @@ bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s, bool cells = tru
         s.matrix.assign(size_t((matrixBits + 7) / 8), 0);
     if (matrixBits != 0)
     {
-        // The trees and their look-ups (about 65 KB) on the heap.
+        // The trees and their look-ups (about 71 KB) on the heap.
         std::vector<CodeTree> trees(3);
         for (CodeTree& tree : trees)
             if (!ReadTree(reader, tree))
@@ -799,6 +814,8 @@ bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s, bool cells = tru
         if (trees[0].present)
             trees[0].BuildPairs();
         const bool blockLookup = trees[0].present && trees[1].present;
+        if (blockLookup)
+            trees[1].BuildHeads();
         uint64_t side = 2;
         while (side < h.a || side < h.b)
             side *= 2;
