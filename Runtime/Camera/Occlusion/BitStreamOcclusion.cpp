@@ -63,6 +63,8 @@ const uint32_t kLookupBits = 10, kPairBits = 12;
 // The length of a code a look-up does not have: more bits than the decoder's 64-bit buffer ever
 // counts, so that codes that include one never pass the check of their length.
 const uint32_t kNoCode = 65;
+// Bits a block's code and its first pair of 2 x 2 codes take at most when the look-ups have them.
+const uint32_t kAheadBits = kLookupBits + kPairBits;
 
 // The cells of a 2 x 2 symbol (bits 1, 2, 4, 8) as the two rows of a 4 x 4 block.
 inline uint32_t Spread2(uint32_t s) { return (s & 3) | (s & 12) << 2; }
@@ -88,8 +90,19 @@ struct CodeTree
     // lengths come first so that a shift by the entry is a shift by its joint length.
     uint32_t pairs[1u << kPairBits];
 
-    // A 4 x 4 block's symbol (tree 1) for every next kLookupBits bits (BuildBlockLookup).
-    uint32_t blocks[1u << kLookupBits];
+    // The look-up again with the code's length in the low byte, so that a shift by the entry is
+    // a shift by the length, and the symbol above it; kNoCode where the look-up has no symbol
+    // (BuildHeads, for the 4 x 4 blocks of tree 1).
+    uint16_t heads[1u << kLookupBits];
+
+    void BuildHeads()
+    {
+        for (uint32_t bits = 0; bits < (1u << kLookupBits); ++bits)
+        {
+            const uint32_t entry = lookup[bits];
+            heads[bits] = uint16_t((entry & 0x8000u) != 0 ? kNoCode : (entry & 0xFF) << 8 | entry >> 8);
+        }
+    }
 
     void BuildPairs()
     {
@@ -228,36 +241,46 @@ inline uint64_t Rows8(uint64_t v)
 }
 constexpr BlockDigits kBlockDigits;
 
-// By how many quadrants a 4 x 4 block codes (0-4), taken from a table so that no branch picks
-// them: which lengths of the two pair entries after the block's code make up its length (a shift
-// and a mask of the first entry, bits 0-7 and 8-15, and of the second, bits 16-23 and 24-31), and
-// which of the four codes' cells are the block's.
-struct LengthPick
+// What each 8-bit symbol of tree 1 makes of a 4 x 4 block inside the matrix, so that no branch
+// picks its coded quadrants: which lengths of the two pair entries after the block's code make up
+// the length of its coded quadrants' codes (the first code or the first pair, then the next code
+// or the second pair: a shift and a mask of the first entry, bits 0-7 and 8-15, and of the
+// second, bits 16-23 and 24-31); which
+// of the four codes' cells (6 bits each, in stream order) are the block's; the cells of its full
+// quadrants; where each coded quadrant's cells go; and, for a symbol above kMaxSymbol, a length
+// of kNoCode that sends the block to the symbol-at-a-time path, which refuses it.
+struct BlockShape
 {
-    uint32_t lengths, cells;
+    uint32_t lengths = 0, coded = 0;
+    uint16_t full = 0;
+    uint8_t invalid = 0, count = 0;
+    uint8_t shifts[4] = {};
 };
-const LengthPick kLengthPicks[5] = {
-    {0x00000000u, 0x000000u}, {0x0000FF08u, 0x00003Fu}, {0x0000FF00u, 0x000FFFu}, {0xFF08FF00u, 0x03FFFFu},
-    {0xFF00FF00u, 0xFFFFFFu}};
-
-// For every next kLookupBits bits, where the look-up of tree (that of 4 x 4 blocks) has a symbol
-// up to kMaxSymbol: its code length (bits 0-6), how many quadrants it codes and their order as
-// BlockDigits::inside has them (bits 7-9 and 10-21), and the symbol (bits 22-28); otherwise a
-// length of kNoCode.
-void BuildBlockLookup(CodeTree& tree)
+struct BlockShapes
 {
-    for (uint32_t bits = 0; bits < (1u << kLookupBits); ++bits)
+    BlockShape shape[256];
+    constexpr BlockShapes()
     {
-        const uint32_t entry = tree.lookup[bits];
-        const uint32_t symbol = entry & 0xFF;
-        tree.blocks[bits] = kNoCode;
-        if ((entry & 0x8000u) == 0 && symbol <= kMaxSymbol)
+        const uint32_t lengths[5] = {0, 0x0000FF08u, 0x0000FF00u, 0xFF08FF00u, 0xFF00FF00u};
+        for (uint32_t s = 0; s < 256; ++s)
         {
-            const uint32_t inside = kBlockDigits.inside[symbol];
-            tree.blocks[bits] = symbol << 22 | (inside >> 20) << 10 | ((inside >> 16) & 7) << 7 | entry >> 8;
+            BlockShape& out = shape[s];
+            if (s > kMaxSymbol)
+            {
+                out.invalid = uint8_t(kNoCode);
+                continue;
+            }
+            const uint32_t inside = kBlockDigits.inside[s], n = (inside >> 16) & 7;
+            out.lengths = lengths[n];
+            out.coded = (1u << (6 * n)) - 1;
+            out.full = uint16_t(inside);
+            out.count = uint8_t(n);
+            for (uint32_t k = 0; k < n; ++k)
+                out.shifts[k] = uint8_t(2 * ((inside >> (20 + 3 * k)) & 7));
         }
     }
-}
+};
+constexpr BlockShapes kBlockShapes;
 
 // The quadtree code of the matrix. Bits are taken from a 64-bit buffer filled eight bytes at a
 // time while they lie inside the stream and byte by byte at its end; a code that needs a bit past
@@ -268,7 +291,7 @@ template <bool Cells>
 class MatrixDecoder
 {
 public:
-    // blockLookup: trees 0 and 1 are present and tree 1 has its block look-up.
+    // blockLookup: trees 0 and 1 are present (so 4 x 4 blocks take their codes from the look-ups).
     MatrixDecoder(const uint8_t* bytes, size_t size, uint64_t position, Stream& stream, const CodeTree* trees,
                   bool blockLookup)
         : m_Bytes(bytes), m_Size(size), m_Trees(trees), m_Matrix(stream.matrix.data()), m_A(stream.header.a),
@@ -298,7 +321,7 @@ public:
             return ok;
         }
         uint32_t s;
-        ok = Symbol(bits, m_Trees[2], s) && s <= kMaxSymbol;
+        ok = Symbol<true>(bits, m_Trees[2], s) && s <= kMaxSymbol;
         m_Bits = bits;
         if (!ok)
             return false;
@@ -341,7 +364,7 @@ public:
                 else if (digit == 2)
                 {
                     uint32_t eight;
-                    if (!Symbol(bits, m_Trees[2], eight) || eight > kMaxSymbol || !Block8Inside(bits, eight, qx[q], qy[q]))
+                    if (!Symbol<true>(bits, m_Trees[2], eight) || eight > kMaxSymbol || !Block8Inside(bits, eight, qx[q], qy[q]))
                     {
                         m_Bits = bits;
                         return false;
@@ -397,6 +420,7 @@ private:
             // cells, so a store writes what an or would.
             uint8_t* at = m_Matrix + size_t(bit >> 3);
             const size_t stride = size_t(m_A >> 3);
+#pragma GCC unroll 8
             for (uint32_t r = 0; r < 8; ++r, at += stride)
                 *at = uint8_t(cells >> (8 * r));
             return true;
@@ -462,7 +486,7 @@ private:
                 Or4(x + (y + r) * m_A, (cells >> (4 * r)) & 15);
         return true;
     }
-    // The 16 cells of a 4 x 4 block inside the matrix into out. With the block look-up it
+    // The 16 cells of a 4 x 4 block inside the matrix into out. With trees 0 and 1 present it
     // takes the block's symbol and two pairs of 2 x 2 symbols after it without a branch on how
     // many quadrants are coded, and keeps what the symbol codes; when a code is not in the
     // look-ups, or the block's codes run past the bits counted, the symbols are read one by
@@ -471,31 +495,39 @@ private:
     {
         if (m_BlockLookup)
         {
-            // At most 10 + 2 * 12 bits are looked at, all within the buffer.
+            // At most 10 + 2 * 12 bits are looked at, all within the buffer. The block's code
+            // and its first pair take at most the first kAheadBits, which are counted already
+            // (or refilled first when they are not): they are looked up in the buffer as it was
+            // before the refill, so that the refill's load does not hold them up.
+            if (__builtin_expect(bits.count < kAheadBits, 0))
+                Refill(bits);
+            const uint64_t ahead = bits.buffer;
             Refill(bits);
-            const uint32_t head = m_Trees[1].blocks[bits.buffer & ((1u << kLookupBits) - 1)];
+            const uint32_t head = m_Trees[1].heads[ahead & ((1u << kLookupBits) - 1)];
+            const BlockShape& shape = kBlockShapes.shape[head >> 8];
+            const uint32_t first = m_Trees[0].pairs[(ahead >> (head & 63)) & ((1u << kPairBits) - 1)];
             const uint64_t rest = bits.buffer >> (head & 63);
-            const uint32_t first = m_Trees[0].pairs[rest & ((1u << kPairBits) - 1)];
             const uint32_t second = m_Trees[0].pairs[(rest >> (first & 63)) & ((1u << kPairBits) - 1)];
-            // The block's length with n coded quadrants: its own code, then the first code (n =
-            // 1) or the first pair (n > 1), then the next code (n = 3) or the second pair (n = 4).
-            // Everything but the second entry is known while it is loaded.
-            const uint32_t n = (head >> 7) & 7, pick = kLengthPicks[n].lengths;
-            const uint32_t known = (head & 0x7F) + ((first >> (pick & 31)) & ((pick >> 8) & 0xFF));
-            const uint32_t length = known + ((second >> ((pick >> 16) & 31)) & (pick >> 24));
+            const uint32_t pick = shape.lengths;
+            const uint32_t firstLength = (first >> (pick & 31)) & ((pick >> 8) & 0xFF);
+            const uint32_t secondLength = (second >> ((pick >> 16) & 31)) & (pick >> 24);
+            const uint32_t length = (head & 0xFF) + shape.invalid + firstLength + secondLength;
             if (__builtin_expect(length <= bits.count, 1))
             {
-                Take(bits, length);
+                // Every part is below 64 and so is their sum: the buffer past the block in two
+                // shifts, only the last of which waits for the second entry.
+                bits.buffer = (rest >> (firstLength & 63)) >> (secondLength & 63);
+                bits.count -= length;
                 if (!Cells)
-                    m_Symbols += 1 + n;
-                // The codes past the n-th are not the block's: their cells are dropped.
-                const uint32_t coded = ((first >> 16) | (second >> 16) << 12) & kLengthPicks[n].cells;
-                const uint32_t order = (head >> 10) & 0xFFF;
-                uint32_t cells = kBlockDigits.inside[head >> 22] & 0xFFFF;
-                cells |= (coded & 63) << (2 * (order & 7));
-                cells |= ((coded >> 6) & 63) << (2 * ((order >> 3) & 7));
-                cells |= ((coded >> 12) & 63) << (2 * ((order >> 6) & 7));
-                cells |= (coded >> 18) << (2 * ((order >> 9) & 7));
+                    m_Symbols += 1 + shape.count;
+                // The codes past the block's coded quadrants are not the block's: their cells
+                // are dropped.
+                const uint32_t coded = ((first >> 16) | (second >> 16) << 12) & shape.coded;
+                uint32_t cells = shape.full;
+                cells |= (coded & 63) << shape.shifts[0];
+                cells |= ((coded >> 6) & 63) << shape.shifts[1];
+                cells |= ((coded >> 12) & 63) << shape.shifts[2];
+                cells |= (coded >> 18) << shape.shifts[3];
                 out = cells;
                 return true;
             }
@@ -592,7 +624,10 @@ private:
         bits.buffer >>= n;
         bits.count -= n;
     }
-    // The next symbol of tree; false when its code runs past the stream.
+    // The next symbol of tree; false when its code runs past the stream. Ahead: the buffer is
+    // refilled whatever its count and the look-up takes the bits counted before, so that the
+    // blocks after the symbol find their bits counted and the refill's load is not waited for.
+    template <bool Ahead = false>
     inline __attribute__((always_inline)) bool Symbol(Bits& bits, const CodeTree& tree, uint32_t& symbol)
     {
         if (!Cells)
@@ -602,9 +637,12 @@ private:
             symbol = 0;
             return true;
         }
-        if (bits.count < kLookupBits)
+        if (Ahead ? __builtin_expect(bits.count < kLookupBits, 0) : bits.count < kLookupBits)
             Refill(bits);
-        const uint32_t entry = tree.lookup[bits.buffer & ((1u << kLookupBits) - 1)];
+        const uint64_t ahead = bits.buffer;
+        if (Ahead)
+            Refill(bits);
+        const uint32_t entry = tree.lookup[ahead & ((1u << kLookupBits) - 1)];
         if (__builtin_expect((entry & 0x8000u) == 0, 1))
         {
             const uint32_t length = entry >> 8;
@@ -768,17 +806,16 @@ bool DecodeStream(const uint8_t* bytes, size_t size, Stream& s, bool cells = tru
         s.matrix.assign(size_t((matrixBits + 7) / 8), 0);
     if (matrixBits != 0)
     {
-        // The trees and their look-ups (about 77 KB) on the heap.
+        // The trees and their look-ups (about 71 KB) on the heap.
         std::vector<CodeTree> trees(3);
         for (CodeTree& tree : trees)
             if (!ReadTree(reader, tree))
                 return false;
         if (trees[0].present)
             trees[0].BuildPairs();
-        // The block look-up pays for its building from about 256 blocks of 4 x 4 on.
-        const bool blockLookup = trees[0].present && trees[1].present && matrixBits >= 4096;
+        const bool blockLookup = trees[0].present && trees[1].present;
         if (blockLookup)
-            BuildBlockLookup(trees[1]);
+            trees[1].BuildHeads();
         uint64_t side = 2;
         while (side < h.a || side < h.b)
             side *= 2;
@@ -867,7 +904,8 @@ struct Conversion
     std::vector<uint32_t> order;  // nodes in breadth-first order
     std::vector<uint32_t> codes;  // code words and rank directory
     std::vector<uint32_t> planes; // split plane per node
-    std::vector<uint32_t> rows;   // B rows of ceil(C / 32) words
+    uint32_t rowWords = 0;         // ceil(C / 32) words a row
+    uint64_t rowTableWords = 0;    // B rows of them, built by WriteRows
     std::vector<uint32_t> leafRows;
     uint64_t tileSize = 0, infoSize = 0, totalSize = 0;
 
@@ -919,17 +957,28 @@ struct Conversion
             }
             BuildRankDirectory(codes.data(), n, codes.data() + ImplicitTree::CodeWordCount(n));
         }
-        const uint32_t rowWords = (h.c + 31) / 32;
-        rows.assign(size_t(h.b) * rowWords, 0);
-        // Row bit j is matrix bit (column map[j], r); runs of consecutive mapped columns are
-        // copied up to 32 bits at a time, or as bytes while both ends start on a byte (row words
-        // hold their bits lowest byte first, as the matrix does).
+        rowWords = (h.c + 31) / 32;
+        rowTableWords = uint64_t(h.b) * rowWords;
+        tileSize = kTileSize + Padded(codes.size() * 4) + Padded(planes.size() * 4) + Padded(rowTableWords * 4) +
+                   Padded(leafRows.size() * 4);
+        infoSize = kInfoSize + 16;
+        totalSize = kTopHeaderSize + infoSize + 16 + tileSize + Padded(uint64_t(h.e) * 4);
+        return tileSize <= kMaxTileBytes && totalSize <= 0xFFFFFFF0u;
+    }
+
+    // The B visibility rows into rows (zeroed, rowTableWords words). Row bit j is matrix bit
+    // (column map[j], r); runs of consecutive mapped columns are copied up to 32 bits at a time,
+    // or as bytes while both ends start on a byte (row words hold their bits lowest byte first,
+    // as the matrix does).
+    void WriteRows(uint32_t* rows) const
+    {
+        const Header& h = stream.header;
         const std::vector<ColumnRun> runs = ColumnRuns(stream.columnMap);
         const uint8_t* matrix = stream.matrix.data();
         const size_t matrixBytes = stream.matrix.size();
         for (uint32_t r = 0; r < h.b; ++r)
         {
-            uint32_t* row = &rows[size_t(r) * rowWords];
+            uint32_t* row = rows + size_t(r) * rowWords;
             for (const ColumnRun& run : runs)
             {
                 uint32_t k = 0;
@@ -949,11 +998,6 @@ struct Conversion
                 }
             }
         }
-        tileSize = kTileSize + Padded(codes.size() * 4) + Padded(planes.size() * 4) + Padded(rows.size() * 4) +
-                   Padded(leafRows.size() * 4);
-        infoSize = kInfoSize + 16;
-        totalSize = kTopHeaderSize + infoSize + 16 + tileSize + Padded(uint64_t(h.e) * 4);
-        return tileSize <= kMaxTileBytes && totalSize <= 0xFFFFFFF0u;
     }
 
     void Write(uint8_t* out) const
@@ -1004,7 +1048,13 @@ struct Conversion
         uint64_t cursor = kTileSize;
         table(tile, kTileCellTree, cursor, codes);
         table(tile, kTileSplitPlanesOrPortals, cursor, planes);
-        table(tile, kTileRows, cursor, rows);
+        if (rowTableWords != 0)
+        {
+            // Built in place: the block is 16-aligned and so is every table in it.
+            word(tile, kTileRows, uint32_t(cursor));
+            WriteRows(reinterpret_cast<uint32_t*>(tile + cursor));
+            cursor += Padded(rowTableWords * 4);
+        }
         table(tile, kTileLeafToRow, cursor, leafRows);
     }
 };

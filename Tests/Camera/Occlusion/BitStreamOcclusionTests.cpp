@@ -581,3 +581,233 @@ TEST(BitStreamOcclusion, CodesPastTheLookUpsInsideBlocksDecodeCellForCell)
             }
         }
 }
+
+namespace BitStreamOcclusionTestsReference
+{
+// The matrix code as the format spells it: code trees read node by node and symbols walked a
+// bit at a time, over the reader above. ok is false where a code runs past the bytes, a tree has
+// more than 512 nodes or a block symbol is above 80.
+struct Matrix
+{
+    bool ok = false;
+    uint64_t treesAt = 0, end = 0, symbols = 0;
+    std::vector<uint8_t> cells; // A x B, cell (x, y) at x + y A
+};
+
+struct Decoder
+{
+    explicit Decoder(const std::vector<uint8_t>& bytes) : reader{bytes} {}
+    BitStreamOcclusionTestsReader::ReferenceReader reader;
+    struct Tree
+    {
+        bool present = false;
+        std::vector<int32_t> left, right, symbol; // symbol -1: an inner node
+    } trees[3];
+    uint32_t a = 0, b = 0;
+    Matrix out;
+
+    bool Node(Tree& tree, int32_t& index)
+    {
+        if (tree.symbol.size() >= 512)
+            return false;
+        index = int32_t(tree.symbol.size());
+        tree.left.push_back(0);
+        tree.right.push_back(0);
+        tree.symbol.push_back(-1);
+        if (reader.Read(1) == 0)
+        {
+            tree.symbol[size_t(index)] = int32_t(reader.Read(8));
+            return !reader.overrun;
+        }
+        int32_t left = 0, right = 0;
+        if (reader.overrun || !Node(tree, left) || !Node(tree, right))
+            return false;
+        tree.left[size_t(index)] = left;
+        tree.right[size_t(index)] = right;
+        return true;
+    }
+    bool Symbol(const Tree& tree, uint32_t& symbol)
+    {
+        ++out.symbols;
+        size_t node = 0;
+        while (tree.present && tree.symbol[node] < 0)
+        {
+            const uint32_t bit = reader.Read(1);
+            if (reader.overrun)
+                return false;
+            node = size_t(bit != 0 ? tree.left[node] : tree.right[node]);
+        }
+        symbol = tree.present ? uint32_t(tree.symbol[node]) : 0;
+        return true;
+    }
+    void Fill(uint64_t x, uint64_t y, uint64_t size)
+    {
+        for (uint64_t j = y; j < y + size && j < b; ++j)
+            for (uint64_t i = x; i < x + size && i < a; ++i)
+                out.cells[size_t(i + j * a)] = 1;
+    }
+    bool Block(uint64_t x, uint64_t y, uint64_t size)
+    {
+        if (x >= a || y >= b)
+            return true;
+        uint32_t s = 0;
+        if (!Symbol(trees[size == 2 ? 0 : size == 4 ? 1 : 2], s))
+            return false;
+        if (size == 2)
+        {
+            for (uint32_t k = 0; k < 4; ++k)
+                if ((s >> k) & 1)
+                    Fill(x + (k & 1), y + (k >> 1), 1);
+            return true;
+        }
+        if (s > 80)
+            return false;
+        const uint64_t h = size / 2, qx[4] = {x + h, x, x + h, x}, qy[4] = {y + h, y + h, y, y};
+        for (uint32_t q = 0; q < 4; ++q, s /= 3)
+            if (s % 3 == 1)
+                Fill(qx[q], qy[q], h);
+            else if (s % 3 == 2 && !Block(qx[q], qy[q], h))
+                return false;
+        return true;
+    }
+    Matrix Decode()
+    {
+        reader.Read(32); // magic and version, as the encoder wrote them
+        reader.Read(16);
+        const uint32_t w = reader.Read(5);
+        a = reader.Read(w);
+        b = reader.Read(w);
+        const uint32_t c = reader.Read(w), d = reader.Read(w), e = reader.Read(32);
+        for (int skipped = 0; skipped < 3; ++skipped) // F, G and H
+            reader.Read(32);
+        for (uint32_t count : {d, c})
+        {
+            const uint32_t width = reader.Read(5);
+            for (uint32_t i = 0; i < count; ++i)
+                if (reader.Read(1) != 0)
+                    reader.Read(width);
+        }
+        const uint32_t m = reader.Read(6);
+        for (uint32_t i = 0; i < e; ++i)
+            reader.Read(m);
+        out.treesAt = reader.position;
+        out.cells.assign(size_t(a) * b, 0);
+        for (Tree& tree : trees)
+        {
+            tree.present = reader.Read(1) != 0;
+            int32_t root = 0;
+            if (reader.overrun || (tree.present && !Node(tree, root)))
+                return out;
+        }
+        uint64_t side = 2;
+        while (side < a || side < b)
+            side *= 2;
+        out.ok = !reader.overrun && Block(0, 0, side);
+        out.end = reader.position;
+        return out;
+    }
+};
+
+Matrix Decode(const std::vector<uint8_t>& bytes) { return Decoder(bytes).Decode(); }
+}
+
+TEST(BitStreamOcclusion, DamagedMatrixCodesDecodeAsTheFormatReadBitByBit)
+{
+    // Matrices with blocks of every size inside and on their edges, coded with balanced and
+    // spine trees, damaged by one to three flipped bits anywhere in their trees and matrix code:
+    // where reading the format bit by bit fails the stream gives no data, and where it ends at the
+    // same bit the converted rows hold what it decoded and the same symbols are read.
+    struct Case
+    {
+        uint32_t columns, rows, density;
+        bool spine;
+    };
+    std::mt19937 random(53);
+    for (const Case& c : {Case{72, 64, 3, false}, Case{72, 64, 1, false}, Case{61, 70, 2, false}, Case{40, 33, 3, true},
+                          Case{96, 20, 1, true}, Case{16, 16, 5, false}})
+    {
+        BitStreamOcclusionDesc d = FourLeaves(1);
+        d.columns = c.columns;
+        d.rows = c.rows;
+        d.spineTrees = c.spine;
+        d.cells.clear();
+        for (uint32_t i = 0; i < c.columns * c.rows; ++i)
+            d.cells.push_back(uint8_t(random() % 6 < c.density));
+        d.columnMap.clear();
+        for (uint32_t j = 0; j < c.columns; ++j)
+            d.columnMap.push_back(int32_t(j));
+        d.rowMap = {0, 1, 2, -1, int32_t(c.rows - 1)};
+        const std::vector<uint8_t> stream = EncodeBitStreamOcclusion(d);
+        const BitStreamOcclusionTestsReference::Matrix intact = BitStreamOcclusionTestsReference::Decode(stream);
+        ASSERT_TRUE(intact.ok) << c.columns << " x " << c.rows;
+        ASSERT_EQ(d.cells, intact.cells) << c.columns << " x " << c.rows;
+        uint32_t failed = 0, decoded = 0;
+        for (int trial = 0; trial < 300; ++trial)
+        {
+            std::vector<uint8_t> damaged = stream;
+            for (uint32_t k = 0, flips = 1 + random() % 3; k < flips; ++k)
+            {
+                const uint64_t bit = intact.treesAt + random() % (intact.end - intact.treesAt);
+                damaged[size_t(bit / 8)] ^= uint8_t(1u << (bit % 8));
+            }
+            const BitStreamOcclusionTestsReference::Matrix expected = BitStreamOcclusionTestsReference::Decode(damaged);
+            OcclusionData* data = Convert(damaged);
+            uint64_t symbols = 0;
+            const bool read = ReadBitStreamOcclusionSymbols(damaged.data(), damaged.size(), &symbols);
+            if (!expected.ok)
+            {
+                ++failed;
+                EXPECT_EQ(nullptr, data) << c.columns << " x " << c.rows << " trial " << trial;
+                EXPECT_FALSE(read) << c.columns << " x " << c.rows << " trial " << trial;
+            }
+            else if (expected.end == intact.end)
+            {
+                ++decoded;
+                ASSERT_NE(nullptr, data) << c.columns << " x " << c.rows << " trial " << trial;
+                BitStreamOcclusionDesc seen = d;
+                seen.cells = expected.cells;
+                for (uint32_t r = 0; r < c.rows; ++r)
+                    ASSERT_EQ(RowObjects(seen, r), ConvertedRow(*data, r)) << c.columns << " x " << c.rows << " trial " << trial << " row " << r;
+                EXPECT_TRUE(read);
+                EXPECT_EQ(expected.symbols, symbols) << c.columns << " x " << c.rows << " trial " << trial;
+            }
+            if (data != nullptr)
+                FreeAlignedBlock(data);
+        }
+        EXPECT_GT(failed, 0u) << c.columns << " x " << c.rows;
+        EXPECT_GT(decoded, 0u) << c.columns << " x " << c.rows;
+    }
+}
+
+TEST(BitStreamOcclusion, BlocksAfterCodesPastTheLookUpsDecodeCellForCellAtEveryBitAlignment)
+{
+    // Spine trees mix blocks the look-ups have with blocks read a symbol at a time, which leave
+    // the decoder's buffer with any count of bits; user indices of one bit move the matrix code
+    // to every alignment, so that the blocks after them start at every count. In spines of ones
+    // the bits not yet in the buffer, read as zeros, would make short codes.
+    std::mt19937 random(59);
+    for (uint32_t matrix = 0; matrix < 48; ++matrix)
+    {
+        BitStreamOcclusionDesc d = FourLeaves(1);
+        d.columns = 24 + 8 * (matrix % 3);
+        d.rows = 17;
+        d.spineTrees = true;
+        d.spinesOfOnes = matrix % 2 == 1;
+        d.cells.clear();
+        for (uint32_t i = 0; i < d.columns * d.rows; ++i)
+            d.cells.push_back(uint8_t(random() % 8 < 1 + matrix / 2 % 6));
+        d.columnMap.clear();
+        for (uint32_t j = 0; j < d.columns; ++j)
+            d.columnMap.push_back(int32_t(j));
+        d.rowMap = {0, 3, 9, -1, 16};
+        for (uint32_t shift = 0; shift < 64; ++shift)
+        {
+            d.userIndices.assign(shift, 1);
+            OcclusionData* data = Convert(EncodeBitStreamOcclusion(d));
+            ASSERT_NE(data, nullptr) << matrix << " shift " << shift;
+            for (uint32_t r = 0; r < d.rows; ++r)
+                ASSERT_EQ(RowObjects(d, r), ConvertedRow(*data, r)) << matrix << " shift " << shift << " row " << r;
+            FreeAlignedBlock(data);
+        }
+    }
+}

@@ -112,7 +112,7 @@ private:
 // A balanced code tree over sorted symbols, or a spine; codes: 1 = left, 0 = right.
 struct CodeTreeWriter
 {
-    bool spine = false;
+    bool spine = false, ones = false;
     std::vector<uint32_t> symbols;
     std::map<uint32_t, std::vector<uint8_t>> codes;
 
@@ -132,7 +132,7 @@ struct CodeTreeWriter
             return;
         }
         out.Write(1, 1);
-        const size_t mid = spine ? lo + 1 : (lo + hi) / 2;
+        const size_t mid = spine ? (ones ? hi - 1 : lo + 1) : (lo + hi) / 2;
         std::vector<uint8_t> left = path, right = path;
         left.push_back(1);
         right.push_back(0);
@@ -187,6 +187,7 @@ std::vector<uint8_t> EncodeBitStreamOcclusion(const BitStreamOcclusionDesc& d)
             std::sort(t.symbols.begin(), t.symbols.end());
             t.symbols.erase(std::unique(t.symbols.begin(), t.symbols.end()), t.symbols.end());
             t.spine = d.spineTrees;
+            t.ones = d.spinesOfOnes;
             t.Write(out);
         }
         for (const Coded& c : quadtree.symbols)

@@ -42,6 +42,9 @@ struct BitStreamOcclusionDesc
     // Code trees as spines instead of balanced: the k-th smallest symbol of a tree takes k 0 bits
     // and a 1 (the largest k 0 bits), so that codes run up to as many bits as a tree has symbols.
     bool spineTrees = false;
+    // With spineTrees, the spines turned the other way: the k-th largest symbol takes k 1 bits
+    // and a 0, so that zero bits make the shortest codes.
+    bool spinesOfOnes = false;
 };
 
 // Code trees: balanced over the symbols each tree codes, or spines (a tree of one symbol is a
