@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include <sys/resource.h>
+
 #include "Runtime/Camera/Occlusion/BitStreamOcclusion.h"
 #include "Tests/Camera/Occlusion/OcclusionTestCamera.h"
 #include "Tests/Camera/Occlusion/Support/BitStreamOcclusionWriter.h"
@@ -331,6 +333,36 @@ TEST(BitStreamOcclusion, StreamsTheConverterCannotTrustGiveNoData)
         const std::vector<uint8_t> prefix(stream.begin(), stream.begin() + long(n));
         EXPECT_EQ(nullptr, Convert(prefix)) << n;
     }
+}
+
+// Rows whose converted table the tile cannot hold (65,535 rows of 65,535 mapped columns, 512 MB,
+// over a one-column matrix: a stream of a few kilobytes) are refused before that table is made;
+// the same stream with 64 rows converts. The table would be zeroed whole, so making it would
+// show in the process's peak resident size.
+TEST(BitStreamOcclusion, RowsTooLargeForTheTileAreRefusedBeforeTheirTableIsMade)
+{
+    auto stream = [](uint32_t rows) {
+        BitStreamOcclusionDesc d;
+        d.columns = 1;
+        d.rows = rows;
+        d.cells.assign(rows, 1);
+        d.columnMap.assign(0xFFFF, 0);
+        d.rowMap = {0};
+        BitStreamNodeDesc leaf;
+        d.nodes = {leaf};
+        return EncodeBitStreamOcclusion(d);
+    };
+    const QueryOverData small(stream(64));
+    ASSERT_NE(nullptr, small.data);
+    EXPECT_EQ(0xFFFFu, ConvertedRow(*small.data, 63).size());
+    const std::vector<uint8_t> large = stream(0xFFFF);
+    EXPECT_LT(large.size(), 64u * 1024);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(nullptr, Convert(large));
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 128 * 1024) << "KB the peak resident size grew by";
 }
 
 namespace BitStreamOcclusionTestsReader
