@@ -12,7 +12,7 @@ class RegistryFileReader
 {
 public:
     enum Result { kSame, kDifferent, kFailed };
-    static const size_t kPieceSize = 256 * 1024;
+    static const size_t kPieceSize = 512 * 1024;
 
     explicit RegistryFileReader(size_t pieceSize = kPieceSize);
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -269,25 +270,39 @@ char* RegistryFile::Prepare(size_t capacity)
     m_Names.clear();
     m_NamesUnused = 0;
     m_Size = 0;
-    // Growing storage would keep the old bytes, which are not wanted.
-    if (m_Bytes.capacity() < capacity + kPadding)
+    const size_t needed = capacity + kPadding;
+    if (!HasRoom(capacity))
+    {
+        // Growing storage would keep the old bytes, which are not wanted.
         m_Bytes.clear_dealloc();
-    m_Bytes.resize_uninitialized(capacity + kPadding);
-    return m_Bytes.data();
+        m_Start = 0;
+        if (needed >= kHugePage)
+        {
+            // Room to start on a huge page: the spans the text covers whole are advised to the
+            // kernel before they are first written (advice it may ignore).
+            m_Bytes.resize_uninitialized(needed + kHugePage - kAlignment);
+            const uintptr_t at = reinterpret_cast<uintptr_t>(m_Bytes.data());
+            m_Start = size_t(((at + kHugePage - 1) & ~uintptr_t(kHugePage - 1)) - at);
+            if (m_Bytes.data() != nullptr)
+                madvise(m_Bytes.data() + m_Start, needed & ~(kHugePage - 1), MADV_HUGEPAGE);
+        }
+    }
+    m_Bytes.resize_uninitialized(m_Start + needed);
+    return m_Bytes.data() + m_Start;
 }
 
 char* RegistryFile::Reopen(size_t capacity)
 {
     if (!HasRoom(capacity))
         return nullptr;
-    m_Bytes.resize_uninitialized(capacity + kPadding); // within the capacity: the bytes stay
-    return m_Bytes.data();
+    m_Bytes.resize_uninitialized(m_Start + capacity + kPadding); // within the capacity: the bytes stay
+    return m_Bytes.data() + m_Start;
 }
 
 void RegistryFile::Fill(size_t size)
 {
     m_Size = size;
-    std::memset(m_Bytes.data() + size, 0, kPadding);
+    std::memset(m_Bytes.data() + m_Start + size, 0, kPadding);
 }
 
 size_t RegistryNameHash::operator()(const EngineString& name) const { return Of(name.data(), name.size()); }

@@ -54,16 +54,20 @@ struct RegistryValueRange
 // file's new text, the store then brought up to date or parsed anew). Once nothing views it any more, the next parse of the
 // same root reuses its memory. The text's storage reaches kPadding bytes past its end, so that
 // parsing may load whole blocks near the end, and starts on a cache line: the kernel copies a
-// file read into it at about twice the speed it copies into storage off a line's start.
+// file read into it at about twice the speed it copies into storage off a line's start. A text
+// of kHugePage bytes or more starts on a huge-page boundary, and its whole huge pages are
+// asked for as such: a changed file is compared with a text long out of the cache, whose reads
+// then miss the TLB once per huge page instead of once per small page.
 class RegistryFile
 {
 public:
     static const size_t kPadding = 64;
     static const int kAlignment = 64;
+    static const size_t kHugePage = 2 * 1024 * 1024;
     RegistryFile() : m_Bytes(MemLabelId(kMemStringId)) {}
     explicit RegistryFile(const EngineString& text);
 
-    const char* data() const { return m_Bytes.data(); }
+    const char* data() const { return m_Bytes.data() + m_Start; }
     size_t size() const { return m_Size; }
 
     // For filling (which forgets what an earlier parse made): room for capacity bytes (and the
@@ -73,7 +77,7 @@ public:
     // For reading the file again over this text, keeping its bytes and what parsing it made:
     // whether the storage holds capacity bytes (and the padding) as it is, and that storage
     // (only when it does); Fill then says how many bytes the text now holds.
-    bool HasRoom(size_t capacity) const { return m_Bytes.capacity() >= capacity + kPadding; }
+    bool HasRoom(size_t capacity) const { return m_Bytes.capacity() >= m_Start + capacity + kPadding; }
     char* Reopen(size_t capacity);
 
 private:
@@ -81,6 +85,7 @@ private:
     friend class RegistryKeyData;
 
     dynamic_array<char, kAlignment> m_Bytes;
+    size_t m_Start = 0; // where the text starts in m_Bytes
     size_t m_Size = 0;
     std::vector<RegistryValue> m_Values; // every parsed key's values, key after key
     std::vector<uint64_t> m_Slots;       // every parsed key's index, key after key

@@ -174,6 +174,55 @@ TEST_F(RegistryFileReaderTest, AFileReadOverTheTextBeforeKeepsTheOldEndFromTheCh
     close(fd);
 }
 
+TEST_F(RegistryFileReaderTest, ATextOfAHugePageOrMoreStartsOnOneAndIsReadOverLikeAnyOther)
+{
+    // Below a huge page a text starts on a cache line; from one on, on a huge page, with room
+    // kept before its start that is no room for a longer text. Either way it reads, is read
+    // over at its start, middle and end, and is refilled shorter in the same storage.
+    const size_t huge = RegistryFile::kHugePage;
+    for (const size_t size : {huge - RegistryFile::kPadding - 2, huge - RegistryFile::kPadding - 1, huge + huge / 4})
+    {
+        SCOPED_TRACE(std::to_string(size) + " bytes");
+        const bool onHugePage = size + 1 + RegistryFile::kPadding >= huge;
+        const std::string first = Long(size);
+        RegistryFileReader reader;
+        RegistryFile text;
+        int fd = Open(first);
+        ASSERT_NE(-1, fd);
+        size_t same = 0;
+        ASSERT_TRUE(reader.Read(fd, off_t(size), text, nullptr, &same));
+        close(fd);
+        ASSERT_EQ(first, std::string(text.data(), text.size()));
+        const uintptr_t at = reinterpret_cast<uintptr_t>(text.data());
+        EXPECT_EQ(0u, at % (onHugePage ? huge : size_t(RegistryFile::kAlignment)));
+        EXPECT_TRUE(text.HasRoom(size + 1));
+        EXPECT_FALSE(text.HasRoom(size + 1 + huge));
+        std::string current = first;
+        for (const size_t change : {size / 2, size_t(0), size - 1})
+        {
+            const std::string file = Long(size, change);
+            fd = Open(file);
+            ASSERT_NE(-1, fd);
+            RegistryFile before;
+            size_t from = 0;
+            ASSERT_TRUE(reader.ReadOver(fd, off_t(size), text, before, &from, &same));
+            close(fd);
+            EXPECT_EQ(at, reinterpret_cast<uintptr_t>(text.data()));
+            EXPECT_EQ(CommonPrefix(current, file), same);
+            EXPECT_TRUE(file == std::string(text.data(), text.size())) << "read over at " << change;
+            current = file;
+            EXPECT_EQ(std::string(RegistryFile::kPadding, '\0'), std::string(text.data() + text.size(), RegistryFile::kPadding));
+        }
+        const std::string shorter = Long(size / 2, 1);
+        fd = Open(shorter);
+        ASSERT_NE(-1, fd);
+        ASSERT_TRUE(reader.Read(fd, off_t(shorter.size()), text, nullptr, &same));
+        close(fd);
+        EXPECT_EQ(at, reinterpret_cast<uintptr_t>(text.data()));
+        EXPECT_TRUE(shorter == std::string(text.data(), text.size()));
+    }
+}
+
 TEST_F(RegistryFileReaderTest, AFileShorterThanItsSizeIsReadToItsEnd)
 {
     // The file shrank after the caller took its size: what it holds is read, with the count of
