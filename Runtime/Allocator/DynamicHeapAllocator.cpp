@@ -912,11 +912,6 @@ void* DynamicHeapAllocator::Reallocate(void* p, size_t size, int align)
     return q;
 }
 
-bool DynamicHeapAllocator::PoolsContainWithoutLock(const void* p) const
-{
-    return m_UseLocking && FindPoolWithoutLock(p) != nullptr;
-}
-
 bool DynamicHeapAllocator::Contains(const void* p)
 {
     const bool lock = m_UseLocking || !Thread::CurrentThreadIsMainThread();

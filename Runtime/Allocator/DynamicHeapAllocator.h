@@ -131,13 +131,24 @@ public:
     {
         return CacheFromThread<false>(static_cast<ThreadCache*>(cache), p, size);
     }
+    // DeallocateToThreadCache for a block the caller has found in the pools
+    // (PoolsContainWithoutLock), which are not searched again: a live block's
+    // pool stays until the block is freed.
+    inline __attribute__((always_inline)) bool DeallocatePoolBlockToThreadCache(void* cache, void* p, size_t* size)
+    {
+        return PushToThreadCache<false>(static_cast<ThreadCache*>(cache), p, size);
+    }
+    // A heap without locking, on its own thread: true when p lies in one of the
+    // pools, found as the cache's free finds it (false says nothing about large
+    // blocks: ask Contains).
+    bool OwnPoolsContain(const void* p) const { return !m_UseLocking && FindPoolServedFirst(p) != nullptr; }
     // Blocks waiting in the cache of a heap without locking.
     int GetCachedBlockCount() const;
     bool Contains(const void* p) override;
     // True when p lies in one of the pools of a heap with locking, found without its lock
     // (large blocks and heaps without locking answer false: ask Contains). A live block's
     // pool stays until it is freed, so the answer holds until then.
-    bool PoolsContainWithoutLock(const void* p) const;
+    bool PoolsContainWithoutLock(const void* p) const { return m_UseLocking && FindPoolWithoutLockInline(p) != nullptr; }
     bool CheckIntegrity() override;
     void GetFreeBlockHistogram(int* counts, int bucketCount) override;
     void GetUsedBlockHistogram(int* counts, int bucketCount) override;
@@ -409,6 +420,8 @@ private:
     // Without waiting c is the thread's cache; waiting, a free finds (or makes)
     // the cache itself when c is null.
     template<bool kWait> inline __attribute__((always_inline)) bool CacheFromThread(ThreadCache* c, void* p, size_t* freedSize);
+    // CacheFromThread once p is known to lie in one of the pools.
+    template<bool kWait> inline __attribute__((always_inline)) bool PushToThreadCache(ThreadCache* c, void* p, size_t* freedSize);
     template<bool kWait> inline __attribute__((always_inline)) void* TakeFromThreadCache(ThreadCache* c, size_t size, int align);
     // TakeFromThreadCache in two steps: the block of the request's class taken
     // from c (its statistics moved to the request), or null; then that block
@@ -801,6 +814,12 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread
     }
     if (pool == nullptr)
         return false;
+    return PushToThreadCache<kWait>(c, p, freedSize);
+}
+
+template<bool kWait>
+inline __attribute__((always_inline)) bool DynamicHeapAllocator::PushToThreadCache(ThreadCache* c, void* p, size_t* freedSize)
+{
     // The class comes from the block's own header: every block of the heap is at
     // least the padded size of its request (reallocations ask for it too). The
     // table gives PaddedSize's class and size; an unrounded size past the largest

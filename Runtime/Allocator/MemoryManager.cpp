@@ -920,11 +920,13 @@ __attribute__((noinline)) void* MemoryManager::AllocateProfiled(size_t size, int
     {
         if (DynamicHeapAllocator* heap = t_InlinePaths.heaps[l])
         {
+            // A heap with locking has no cache of its own, only the threads' caches.
             const int rounded = RoundAlignment(align);
-            void* p = heap->AllocateCached(size, rounded);
-            if (p == nullptr && heap->UsesLocking())
-                if (void* cache = InlineThreadCache(l, heap))
-                    p = heap->AllocateFromThreadCache(cache, size, rounded);
+            void* p = nullptr;
+            if (!heap->UsesLocking())
+                p = heap->AllocateCached(size, rounded);
+            else if (void* cache = InlineThreadCache(l, heap))
+                p = heap->AllocateFromThreadCache(cache, size, rounded);
             if (p != nullptr)
             {
                 AddThreadLabelBytes(t_LabelBytes, int(l), ptrdiff_t(size));
@@ -955,21 +957,25 @@ __attribute__((noinline)) void MemoryManager::DeallocateProfiled(void* ptr, MemL
         // As the full path: a block of the pools of a heap with locking, or any block of the
         // main thread's own heap, leaves the profiler and the live bytes before its heap (or
         // the thread's cache of it) takes it back.
+        // The pool found here stays while the block lives, so the caches below take the block
+        // without searching for it again; the main thread's own heap checks its first pools inline.
         DynamicHeapAllocator* heap = t_InlinePaths.heaps[l];
-        if (heap != nullptr && (heap->UsesLocking() ? heap->PoolsContainWithoutLock(ptr) : heap->Contains(ptr)))
+        if (heap != nullptr &&
+            (heap->UsesLocking() ? heap->PoolsContainWithoutLock(ptr) : heap->OwnPoolsContain(ptr) || heap->Contains(ptr)))
         {
             const size_t size = heap->GetPtrSize(ptr);
             if (IMemoryProfiler* profiler = s_MemoryProfiler)
                 profiler->UnregisterHeapBlock(heap->GetProfilerHeader(ptr), size);
             SubtractThreadLabelBytes(t_LabelBytes, int(l), size);
+            size_t freed;
             if (!heap->UsesLocking())
             {
-                heap->Deallocate(ptr);
+                if (!heap->DeallocateCached(ptr, &freed))
+                    heap->Deallocate(ptr);
                 return;
             }
             void* cache = InlineThreadCache(l, heap);
-            size_t freed;
-            if (cache == nullptr || !heap->DeallocateToThreadCache(cache, ptr, &freed))
+            if (cache == nullptr || !heap->DeallocatePoolBlockToThreadCache(cache, ptr, &freed))
                 heap->Deallocate(ptr);
             return;
         }
