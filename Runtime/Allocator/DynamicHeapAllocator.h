@@ -17,10 +17,11 @@
 // pool whose live blocks are all gone is released with its cached blocks
 // dropped. Integrity checks and histograms first return the cached blocks to
 // their pools. A block in this cache is linked through its size word (the next
-// block's header address with the padded bit); its other header words stay and
-// its profiler header is left as it was, zero until the memory profiler has
-// used a header of the heap, so that a block handed out again from the cache
-// is zeroed there only from then on.
+// block's header address with the padded bit); its other header words stay, the
+// first word of its profiler header holds its pool, and the rest of that header is
+// left as it was, zero until the memory profiler has used a header of the heap, so
+// that a block handed out again from the cache has only the pool's word zeroed
+// before then and its whole profiler header from then on.
 // A heap with locking gives every thread that uses it a cache of its own of the
 // same kind, taken without the heap's lock: the thread's statistics changes wait
 // in the cache and are folded in whenever a figure is read, so the figures stay
@@ -254,6 +255,11 @@ private:
                   "class words are byte offsets of the main cache's lists");
     static_assert(kCacheClasses <= kClassSlots, "every class has a list");
     static constexpr uint16_t kNoClassWord = 0xFFFF;
+    // The list of a class slot past the classes: no block's class word names it,
+    // so it stays empty (and without room), and a request that the cache cannot
+    // serve finds nothing there.
+    static constexpr uint16_t kEmptyListWord = uint16_t((kClassSlots - 1) << kClassWordShift);
+    static_assert(kCacheClasses < kClassSlots, "a class slot is left for the empty list");
     static uint16_t ClassWordFor(size_t size, int align);
     static uint16_t ClassWordOf(const void* p)
     {
@@ -306,9 +312,10 @@ private:
         // By alignment set (the main cache's four, then one for every other
         // alignment) and request size up to the largest class: the class word of
         // the main-cache list that holds the request's blocks (the alignment's
-        // lists plus the class of size, alignment and overhead), or 1 where the
-        // set has no lists or the padded size is past the largest class. A hit
-        // then costs one look-up by size, and no padded size is computed.
+        // lists plus the class of size, alignment and overhead), or
+        // kEmptyListWord where the set has no lists or the padded size is past
+        // the largest class. A hit then costs one look-up by size, and no padded
+        // size is computed.
         uint16_t requestWord[kRequestSets * kRequestRow];
         // By alignment up to 32: where its set's row of requestWord starts, for
         // the alignment as given and as the memory manager rounds it (to a
@@ -357,10 +364,20 @@ private:
         std::memcpy(header, &link, sizeof(link));
         head = header;
     }
-    static void PushMainCached(CacheList& list, char* header, size_t sizeWord)
+    // A main-cached block also keeps its pool in the first word of its profiler
+    // header, so that handing it out again needs no search for the pool; the word
+    // is zeroed again when it is.
+    static void PushMainCached(CacheList& list, char* header, size_t sizeWord, PoolElement* pool)
     {
         LinkCached(list.head, header, sizeWord);
+        std::memcpy(header + kProfilerHeaderOffset, &pool, sizeof(pool));
         --list.room;
+    }
+    static PoolElement* MainCachedPool(const char* header)
+    {
+        PoolElement* pool;
+        std::memcpy(&pool, header + kProfilerHeaderOffset, sizeof(pool));
+        return pool;
     }
     // The pool holding p: the one that served last first (an empty list's next
     // is its sentinel, which contains nothing), or null.
@@ -690,14 +707,12 @@ inline __attribute__((always_inline)) DynamicHeapAllocator::PoolElement* Dynamic
 
 inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCachedAt(size_t size, unsigned alignRow)
 {
-    // The list of the request's class and alignment (an odd word: none). The
-    // cache is read once the word is known, so that until the hit only the
-    // heap, the table and the word are held.
+    // The list of the request's class and alignment (kEmptyListWord: none,
+    // found empty). The cache is read once the word is known, so that until
+    // the hit only the heap, the table and the word are held.
     if (size > kLargestCachedClass)
         return nullptr;
     const unsigned word = s_Classes.requestWord[alignRow + size];
-    if ((word & 1) != 0)
-        return nullptr;
     // Only heaps without locking make m_Cache.
     MainCache* cache = m_Cache;
     if (cache == nullptr)
@@ -711,14 +726,16 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCached
     ++list.room;
     // A cached block keeps the header of its last request, placed for this
     // alignment, and stays in the allocation and bookkeeping counts with it;
-    // its profiler header is new once the profiler may have written it. The
-    // block is renewed before its pool is looked for, so that the link is no
-    // longer held there.
+    // its profiler header is new once the profiler may have written it, and
+    // the pool's word in it is zero again in any case.
+    PoolElement* pool = MainCachedPool(header);
     if (__builtin_expect(m_ProfilerHeadersUsed.load(std::memory_order_relaxed), 0))
         std::memset(header + kProfilerHeaderOffset, 0, sizeof(ProfilerAllocationHeader));
+    else
+        std::memset(header + kProfilerHeaderOffset, 0, sizeof(pool));
     void* p = RenewCachedBlock(header, link, size);
     TakeHeadroom(size);
-    ++FindPoolServedFirst(p)->liveCount;
+    ++pool->liveCount;
     return p;
 }
 
@@ -742,7 +759,7 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCache
     const size_t sizeWord = CachedLink(header);
     const size_t size = sizeWord >> 1;
     m_Headroom += ptrdiff_t(size);
-    PushMainCached(list, header, sizeWord);
+    PushMainCached(list, header, sizeWord, pool);
     --pool->liveCount;
     *freedSize = size;
     return true;
