@@ -80,6 +80,17 @@ public:
     {
         return unsigned(align) <= 32 ? AllocateCachedAt(size, s_Classes.roundedAlignRow[align]) : nullptr;
     }
+    // True once a heap without locking has made its cache, which it keeps while it lives.
+    bool HasOwnCache() const { return m_Cache != nullptr; }
+    // AllocateCached and AllocateCachedRounding for a heap that has its cache (HasOwnCache).
+    inline __attribute__((always_inline)) void* AllocateFromOwnCache(size_t size, int align)
+    {
+        return unsigned(align) <= 32 ? AllocateCachedAt<true>(size, s_Classes.alignRow[align]) : nullptr;
+    }
+    inline __attribute__((always_inline)) void* AllocateFromOwnCacheRounding(size_t size, int align)
+    {
+        return unsigned(align) <= 32 ? AllocateCachedAt<true>(size, s_Classes.roundedAlignRow[align]) : nullptr;
+    }
     // Behind AllocateCached: a block of the request's class cached at another
     // alignment, placed again for this one, or null.
     void* AllocateCachedAtOtherAlignment(size_t size, int align);
@@ -335,7 +346,8 @@ private:
     // p: the user pointer of a block whose header is still whole.
     bool CacheBlock(PoolElement* pool, void* p);
     // AllocateCached with the start of the alignment's row of requestWord.
-    void* AllocateCachedAt(size_t size, unsigned alignRow);
+    // kHasCache: the cache is known to exist (else it is checked first).
+    template<bool kHasCache = false> void* AllocateCachedAt(size_t size, unsigned alignRow);
     // Takes a cached block (its user pointer) off the allocation and bookkeeping counts.
     void UncountCachedBlock(const void* p);
     // The main cache's links: the block behind a cached block's header, and the
@@ -705,6 +717,7 @@ inline __attribute__((always_inline)) DynamicHeapAllocator::PoolElement* Dynamic
     return nullptr;
 }
 
+template<bool kHasCache>
 inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCachedAt(size_t size, unsigned alignRow)
 {
     // The list of the request's class and alignment (kEmptyListWord: none,
@@ -715,7 +728,7 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCached
     const unsigned word = s_Classes.requestWord[alignRow + size];
     // Only heaps without locking make m_Cache.
     MainCache* cache = m_Cache;
-    if (cache == nullptr)
+    if (!kHasCache && cache == nullptr)
         return nullptr;
     CacheList& list = MainCacheList(cache, word);
     char* header = list.head;

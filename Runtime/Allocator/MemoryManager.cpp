@@ -646,9 +646,13 @@ inline void MemoryManager::NoteInlinePath(MemLabelId label) const
 {
     // Between the default set-up and shutdown a label's allocator and this
     // thread's binding never change; the entry goes when the thread's counters do.
+    // A heap without locking gets its entry once it has made its cache, so that
+    // the inline paths need not look for the cache.
     if (IsCountedLabel(label) && m_IsInitialized && m_IsActive && t_LabelBytes != nullptr)
     {
         DynamicHeapAllocator* heap = BoundHeap(label);
+        if (heap != nullptr && !heap->UsesLocking() && !heap->HasOwnCache())
+            heap = nullptr;
         if (t_InlinePaths.heaps[label.label] != heap)
         {
             t_InlinePaths.heaps[label.label] = heap;
@@ -677,7 +681,7 @@ inline __attribute__((always_inline)) void* MemoryManager::AllocateInline(size_t
             if (heap->UsesLocking())
                 return AllocateAfterInline(size, align, label, allocateOptions, file, line);
             // The cache rounds the alignment by table, as the later paths do.
-            if (void* p = heap->AllocateCachedRounding(size, align))
+            if (void* p = heap->AllocateFromOwnCacheRounding(size, align))
             {
                 AddThreadLabelBytes(&t_OwnLabelBytes, int(l), ptrdiff_t(size));
                 return p;
@@ -922,7 +926,7 @@ __attribute__((noinline)) void* MemoryManager::AllocateProfiled(size_t size, int
             const int rounded = RoundAlignment(align);
             void* p = nullptr;
             if (!heap->UsesLocking())
-                p = heap->AllocateCached(size, rounded);
+                p = heap->AllocateFromOwnCache(size, rounded);
             else if (void* cache = InlineThreadCache(l, heap))
                 p = heap->AllocateFromThreadCache(cache, size, rounded);
             if (p != nullptr)
