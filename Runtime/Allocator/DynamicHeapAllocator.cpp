@@ -970,8 +970,6 @@ void DynamicHeapAllocator::GetUsedBlockHistogram(int* counts, int bucketCount)
     Histogram(counts, bucketCount, true);
 }
 
-size_t DynamicHeapAllocator::GetPtrSize(const void* p) const { return RequestedSize(p); }
-
 int DynamicHeapAllocator::GetPoolCount()
 {
     Mutex::AutoLock lock(m_DHAMutex);

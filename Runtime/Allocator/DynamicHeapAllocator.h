@@ -164,7 +164,7 @@ public:
     bool CheckIntegrity() override;
     void GetFreeBlockHistogram(int* counts, int bucketCount) override;
     void GetUsedBlockHistogram(int* counts, int bucketCount) override;
-    size_t GetPtrSize(const void* p) const override;
+    size_t GetPtrSize(const void* p) const override { return RequestedSize(p); }
     ProfilerAllocationHeader* GetProfilerHeader(const void* p) const override
     {
         // Whoever asks for a header may write it: blocks handed out from the
