@@ -118,30 +118,9 @@ template<class Heap> bool StartBatchThread(benchmark::State& state)
     return true;
 }
 
-template<class Heap> void BM_AllocFree(benchmark::State& state)
-{
-    if (!StartBatchThread<Heap>(state))
-        return;
-    void* blocks[kBatch];
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kBatch; ++i)
-            blocks[i] = Heap::Alloc(SizeAt(i));
-        for (int i = 0; i < kBatch; ++i)
-            Heap::Free(blocks[(i * 7) % kBatch]);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
-}
-BENCHMARK_TEMPLATE(BM_AllocFree, EngineHeap)->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_AllocFree, EngineHeapInUse)->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_AllocFree, GlibcHeap)->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_AllocFree, MimallocHeap)->Threads(1)->Threads(8)->UseRealTime();
-
-// BM_AllocFree with each block's first and last bytes written after it is made, as a
-// program writes what it asks for: a heap's own writes at the block's end (the engine's
-// guard) then share lines the program touches anyway.
-template<class Heap> void BM_AllocWriteFree(benchmark::State& state)
+// Batches of kBatch blocks made (each handed to write with its size and index) and
+// freed in another order.
+template<class Heap, class Write> void RunAllocFree(benchmark::State& state, Write write)
 {
     if (!StartBatchThread<Heap>(state))
         return;
@@ -150,18 +129,35 @@ template<class Heap> void BM_AllocWriteFree(benchmark::State& state)
     {
         for (int i = 0; i < kBatch; ++i)
         {
-            const size_t size = SizeAt(i);
-            char* p = static_cast<char*>(Heap::Alloc(size));
-            p[0] = char(i);
-            p[size - 1] = char(i);
-            blocks[i] = p;
+            blocks[i] = Heap::Alloc(SizeAt(i));
+            write(static_cast<char*>(blocks[i]), SizeAt(i), i);
         }
-        benchmark::ClobberMemory();
         for (int i = 0; i < kBatch; ++i)
             Heap::Free(blocks[(i * 7) % kBatch]);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+template<class Heap> void BM_AllocFree(benchmark::State& state)
+{
+    RunAllocFree<Heap>(state, [](char*, size_t, int) {});
+}
+BENCHMARK_TEMPLATE(BM_AllocFree, EngineHeap)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_AllocFree, EngineHeapInUse)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_AllocFree, GlibcHeap)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_AllocFree, MimallocHeap)->Threads(1)->Threads(8)->UseRealTime();
+
+// BM_AllocFree with each block's first and last bytes written after it is made, as a
+// program writes what it asks for: a heap's own writes at the block's end (the engine's
+// guard) then share lines the program touches anyway. The frees are calls the compiler
+// cannot see into, so the writes stay.
+template<class Heap> void BM_AllocWriteFree(benchmark::State& state)
+{
+    RunAllocFree<Heap>(state, [](char* p, size_t size, int i) {
+        p[0] = char(i);
+        p[size - 1] = char(i);
+    });
 }
 BENCHMARK_TEMPLATE(BM_AllocWriteFree, EngineHeapInUse)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_AllocWriteFree, MimallocHeap)->Threads(1)->Threads(8)->UseRealTime();
