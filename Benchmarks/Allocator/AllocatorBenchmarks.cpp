@@ -1,5 +1,6 @@
 // Allocate/free of 16-512 byte blocks through the engine allocator, glibc malloc
-// and mimalloc on 1 and 8 threads; temp allocation against both; pool-backed maps
+// and mimalloc on 1 and 8 threads (and with each block's ends written, engine and
+// mimalloc); temp allocation against both; pool-backed maps
 // against std::allocator (global new is not replaced; its malloc is the linked mimalloc's) and mimalloc's;
 // a scene-shaped mix of objects, strings and a growing array on the engine heap,
 // glibc and mimalloc.
@@ -101,7 +102,8 @@ template<> void KeepResidentBlock<EngineHeapInUse>()
     benchmark::DoNotOptimize(resident);
 }
 
-template<class Heap> void BM_AllocFree(benchmark::State& state)
+// A benchmark thread's set-up: false (the run skipped) when the peer is missing.
+template<class Heap> bool StartBatchThread(benchmark::State& state)
 {
     static EngineThreadSetup mainSetup;
     thread_local bool threadStarted = false;
@@ -111,23 +113,54 @@ template<class Heap> void BM_AllocFree(benchmark::State& state)
         threadStarted = true;
     }
     if (PeerMissing<Heap>(state))
-        return;
+        return false;
     KeepResidentBlock<Heap>();
+    return true;
+}
+
+// Batches of kBatch blocks made (each handed to write with its size and index) and
+// freed in another order.
+template<class Heap, class Write> void RunAllocFree(benchmark::State& state, Write write)
+{
+    if (!StartBatchThread<Heap>(state))
+        return;
     void* blocks[kBatch];
     for (auto _ : state)
     {
         for (int i = 0; i < kBatch; ++i)
+        {
             blocks[i] = Heap::Alloc(SizeAt(i));
+            write(static_cast<char*>(blocks[i]), SizeAt(i), i);
+        }
         for (int i = 0; i < kBatch; ++i)
             Heap::Free(blocks[(i * 7) % kBatch]);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
+
+template<class Heap> void BM_AllocFree(benchmark::State& state)
+{
+    RunAllocFree<Heap>(state, [](char*, size_t, int) {});
+}
 BENCHMARK_TEMPLATE(BM_AllocFree, EngineHeap)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_AllocFree, EngineHeapInUse)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_AllocFree, GlibcHeap)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_AllocFree, MimallocHeap)->Threads(1)->Threads(8)->UseRealTime();
+
+// BM_AllocFree with each block's first and last bytes written after it is made, as a
+// program writes what it asks for: a heap's own writes at the block's end (the engine's
+// guard) then share lines the program touches anyway. The frees are calls the compiler
+// cannot see into, so the writes stay.
+template<class Heap> void BM_AllocWriteFree(benchmark::State& state)
+{
+    RunAllocFree<Heap>(state, [](char* p, size_t size, int i) {
+        p[0] = char(i);
+        p[size - 1] = char(i);
+    });
+}
+BENCHMARK_TEMPLATE(BM_AllocWriteFree, EngineHeapInUse)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_AllocWriteFree, MimallocHeap)->Threads(1)->Threads(8)->UseRealTime();
 
 void BM_TempAllocation(benchmark::State& state)
 {

@@ -190,7 +190,7 @@ constexpr DynamicHeapAllocator::ClassTable::ClassTable()
         {
             const size_t unrounded = size + (size_t(4) << set) + kOverheadBase;
             const bool listed = set < unsigned(kMainAlignSets) && unrounded <= kLargestCachedClass;
-            requestWord[set * kRequestRow + size] = static_cast<uint16_t>(listed ? classWord[unrounded] + alignList[4u << set] : 1);
+            requestWord[set * kRequestRow + size] = static_cast<uint16_t>(listed ? classWord[unrounded] + alignList[4u << set] : kEmptyListWord);
         }
     // An alignment with lists has its set's row; every other one the last row.
     for (unsigned i = 0; i < sizeof(alignRow) / sizeof(alignRow[0]); ++i)
@@ -218,7 +218,7 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheBlock(Pool
     if (list.room == 0)
         return false;
     char* header = static_cast<char*>(p) - kHeaderSize;
-    PushMainCached(list, header, CachedLink(header));
+    PushMainCached(list, header, CachedLink(header), pool);
     --pool->liveCount;
     return true;
 }
@@ -912,11 +912,6 @@ void* DynamicHeapAllocator::Reallocate(void* p, size_t size, int align)
     return q;
 }
 
-bool DynamicHeapAllocator::PoolsContainWithoutLock(const void* p) const
-{
-    return m_UseLocking && FindPoolWithoutLock(p) != nullptr;
-}
-
 bool DynamicHeapAllocator::Contains(const void* p)
 {
     const bool lock = m_UseLocking || !Thread::CurrentThreadIsMainThread();
@@ -974,8 +969,6 @@ void DynamicHeapAllocator::GetUsedBlockHistogram(int* counts, int bucketCount)
         return;
     Histogram(counts, bucketCount, true);
 }
-
-size_t DynamicHeapAllocator::GetPtrSize(const void* p) const { return RequestedSize(p); }
 
 int DynamicHeapAllocator::GetPoolCount()
 {

@@ -17,10 +17,11 @@
 // pool whose live blocks are all gone is released with its cached blocks
 // dropped. Integrity checks and histograms first return the cached blocks to
 // their pools. A block in this cache is linked through its size word (the next
-// block's header address with the padded bit); its other header words stay and
-// its profiler header is left as it was, zero until the memory profiler has
-// used a header of the heap, so that a block handed out again from the cache
-// is zeroed there only from then on.
+// block's header address with the padded bit); its other header words stay, the
+// first word of its profiler header holds its pool, and the rest of that header is
+// left as it was, zero until the memory profiler has used a header of the heap, so
+// that a block handed out again from the cache has only the pool's word zeroed
+// before then and its whole profiler header from then on.
 // A heap with locking gives every thread that uses it a cache of its own of the
 // same kind, taken without the heap's lock: the thread's statistics changes wait
 // in the cache and are folded in whenever a figure is read, so the figures stay
@@ -79,6 +80,17 @@ public:
     {
         return unsigned(align) <= 32 ? AllocateCachedAt(size, s_Classes.roundedAlignRow[align]) : nullptr;
     }
+    // True once a heap without locking has made its cache, which it keeps while it lives.
+    bool HasOwnCache() const { return m_Cache != nullptr; }
+    // AllocateCached and AllocateCachedRounding for a heap that has its cache (HasOwnCache).
+    inline __attribute__((always_inline)) void* AllocateFromOwnCache(size_t size, int align)
+    {
+        return unsigned(align) <= 32 ? AllocateCachedAt<true>(size, s_Classes.alignRow[align]) : nullptr;
+    }
+    inline __attribute__((always_inline)) void* AllocateFromOwnCacheRounding(size_t size, int align)
+    {
+        return unsigned(align) <= 32 ? AllocateCachedAt<true>(size, s_Classes.roundedAlignRow[align]) : nullptr;
+    }
     // Behind AllocateCached: a block of the request's class cached at another
     // alignment, placed again for this one, or null.
     void* AllocateCachedAtOtherAlignment(size_t size, int align);
@@ -131,17 +143,28 @@ public:
     {
         return CacheFromThread<false>(static_cast<ThreadCache*>(cache), p, size);
     }
+    // DeallocateToThreadCache for a block the caller has found in the pools
+    // (PoolsContainWithoutLock), which are not searched again: a live block's
+    // pool stays until the block is freed.
+    inline __attribute__((always_inline)) bool DeallocatePoolBlockToThreadCache(void* cache, void* p, size_t* size)
+    {
+        return PushToThreadCache<false>(static_cast<ThreadCache*>(cache), p, size);
+    }
+    // A heap without locking, on its own thread: true when p lies in one of the
+    // pools, found as the cache's free finds it (false says nothing about large
+    // blocks: ask Contains).
+    bool OwnPoolsContain(const void* p) const { return !m_UseLocking && FindPoolServedFirst(p) != nullptr; }
     // Blocks waiting in the cache of a heap without locking.
     int GetCachedBlockCount() const;
     bool Contains(const void* p) override;
     // True when p lies in one of the pools of a heap with locking, found without its lock
     // (large blocks and heaps without locking answer false: ask Contains). A live block's
     // pool stays until it is freed, so the answer holds until then.
-    bool PoolsContainWithoutLock(const void* p) const;
+    bool PoolsContainWithoutLock(const void* p) const { return m_UseLocking && FindPoolWithoutLockInline(p) != nullptr; }
     bool CheckIntegrity() override;
     void GetFreeBlockHistogram(int* counts, int bucketCount) override;
     void GetUsedBlockHistogram(int* counts, int bucketCount) override;
-    size_t GetPtrSize(const void* p) const override;
+    size_t GetPtrSize(const void* p) const override { return RequestedSize(p); }
     ProfilerAllocationHeader* GetProfilerHeader(const void* p) const override
     {
         // Whoever asks for a header may write it: blocks handed out from the
@@ -243,6 +266,11 @@ private:
                   "class words are byte offsets of the main cache's lists");
     static_assert(kCacheClasses <= kClassSlots, "every class has a list");
     static constexpr uint16_t kNoClassWord = 0xFFFF;
+    // The list of a class slot past the classes: no block's class word names it,
+    // so it stays empty (and without room), and a request that the cache cannot
+    // serve finds nothing there.
+    static constexpr uint16_t kEmptyListWord = uint16_t((kClassSlots - 1) << kClassWordShift);
+    static_assert(kCacheClasses < kClassSlots, "a class slot is left for the empty list");
     static uint16_t ClassWordFor(size_t size, int align);
     static uint16_t ClassWordOf(const void* p)
     {
@@ -295,9 +323,10 @@ private:
         // By alignment set (the main cache's four, then one for every other
         // alignment) and request size up to the largest class: the class word of
         // the main-cache list that holds the request's blocks (the alignment's
-        // lists plus the class of size, alignment and overhead), or 1 where the
-        // set has no lists or the padded size is past the largest class. A hit
-        // then costs one look-up by size, and no padded size is computed.
+        // lists plus the class of size, alignment and overhead), or
+        // kEmptyListWord where the set has no lists or the padded size is past
+        // the largest class. A hit then costs one look-up by size, and no padded
+        // size is computed.
         uint16_t requestWord[kRequestSets * kRequestRow];
         // By alignment up to 32: where its set's row of requestWord starts, for
         // the alignment as given and as the memory manager rounds it (to a
@@ -317,7 +346,8 @@ private:
     // p: the user pointer of a block whose header is still whole.
     bool CacheBlock(PoolElement* pool, void* p);
     // AllocateCached with the start of the alignment's row of requestWord.
-    void* AllocateCachedAt(size_t size, unsigned alignRow);
+    // kHasCache: the cache is known to exist (else it is checked first).
+    template<bool kHasCache = false> void* AllocateCachedAt(size_t size, unsigned alignRow);
     // Takes a cached block (its user pointer) off the allocation and bookkeeping counts.
     void UncountCachedBlock(const void* p);
     // The main cache's links: the block behind a cached block's header, and the
@@ -346,10 +376,20 @@ private:
         std::memcpy(header, &link, sizeof(link));
         head = header;
     }
-    static void PushMainCached(CacheList& list, char* header, size_t sizeWord)
+    // A main-cached block also keeps its pool in the first word of its profiler
+    // header, so that handing it out again needs no search for the pool; the word
+    // is zeroed again when it is.
+    static void PushMainCached(CacheList& list, char* header, size_t sizeWord, PoolElement* pool)
     {
         LinkCached(list.head, header, sizeWord);
+        std::memcpy(header + kProfilerHeaderOffset, &pool, sizeof(pool));
         --list.room;
+    }
+    static PoolElement* MainCachedPool(const char* header)
+    {
+        PoolElement* pool;
+        std::memcpy(&pool, header + kProfilerHeaderOffset, sizeof(pool));
+        return pool;
     }
     // The pool holding p: the one that served last first (an empty list's next
     // is its sentinel, which contains nothing), or null.
@@ -409,6 +449,8 @@ private:
     // Without waiting c is the thread's cache; waiting, a free finds (or makes)
     // the cache itself when c is null.
     template<bool kWait> inline __attribute__((always_inline)) bool CacheFromThread(ThreadCache* c, void* p, size_t* freedSize);
+    // CacheFromThread once p is known to lie in one of the pools.
+    template<bool kWait> inline __attribute__((always_inline)) bool PushToThreadCache(ThreadCache* c, void* p, size_t* freedSize);
     template<bool kWait> inline __attribute__((always_inline)) void* TakeFromThreadCache(ThreadCache* c, size_t size, int align);
     // TakeFromThreadCache in two steps: the block of the request's class taken
     // from c (its statistics moved to the request), or null; then that block
@@ -675,19 +717,18 @@ inline __attribute__((always_inline)) DynamicHeapAllocator::PoolElement* Dynamic
     return nullptr;
 }
 
+template<bool kHasCache>
 inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCachedAt(size_t size, unsigned alignRow)
 {
-    // The list of the request's class and alignment (an odd word: none). The
-    // cache is read once the word is known, so that until the hit only the
-    // heap, the table and the word are held.
+    // The list of the request's class and alignment (kEmptyListWord: none,
+    // found empty). The cache is read once the word is known, so that until
+    // the hit only the heap, the table and the word are held.
     if (size > kLargestCachedClass)
         return nullptr;
     const unsigned word = s_Classes.requestWord[alignRow + size];
-    if ((word & 1) != 0)
-        return nullptr;
     // Only heaps without locking make m_Cache.
     MainCache* cache = m_Cache;
-    if (cache == nullptr)
+    if (!kHasCache && cache == nullptr)
         return nullptr;
     CacheList& list = MainCacheList(cache, word);
     char* header = list.head;
@@ -698,14 +739,16 @@ inline __attribute__((always_inline)) void* DynamicHeapAllocator::AllocateCached
     ++list.room;
     // A cached block keeps the header of its last request, placed for this
     // alignment, and stays in the allocation and bookkeeping counts with it;
-    // its profiler header is new once the profiler may have written it. The
-    // block is renewed before its pool is looked for, so that the link is no
-    // longer held there.
+    // its profiler header is new once the profiler may have written it, and
+    // the pool's word in it is zero again in any case.
+    PoolElement* pool = MainCachedPool(header);
     if (__builtin_expect(m_ProfilerHeadersUsed.load(std::memory_order_relaxed), 0))
         std::memset(header + kProfilerHeaderOffset, 0, sizeof(ProfilerAllocationHeader));
+    else
+        std::memset(header + kProfilerHeaderOffset, 0, sizeof(pool));
     void* p = RenewCachedBlock(header, link, size);
     TakeHeadroom(size);
-    ++FindPoolServedFirst(p)->liveCount;
+    ++pool->liveCount;
     return p;
 }
 
@@ -729,7 +772,7 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::DeallocateCache
     const size_t sizeWord = CachedLink(header);
     const size_t size = sizeWord >> 1;
     m_Headroom += ptrdiff_t(size);
-    PushMainCached(list, header, sizeWord);
+    PushMainCached(list, header, sizeWord, pool);
     --pool->liveCount;
     *freedSize = size;
     return true;
@@ -801,6 +844,12 @@ inline __attribute__((always_inline)) bool DynamicHeapAllocator::CacheFromThread
     }
     if (pool == nullptr)
         return false;
+    return PushToThreadCache<kWait>(c, p, freedSize);
+}
+
+template<bool kWait>
+inline __attribute__((always_inline)) bool DynamicHeapAllocator::PushToThreadCache(ThreadCache* c, void* p, size_t* freedSize)
+{
     // The class comes from the block's own header: every block of the heap is at
     // least the padded size of its request (reallocations ask for it too). The
     // table gives PaddedSize's class and size; an unrounded size past the largest

@@ -94,13 +94,14 @@ void PlainFree(void* p)
 // label's figure is the sum over the live threads plus what ended threads left
 // behind. A thread's counters are folded into the shared sums when the thread
 // ends; after that (and when its counters cannot be had) it adds atomically.
-// Cache-line aligned and padded: no two threads' counters share a line.
+// Cache-line aligned and padded: no two threads' counters share a line. They
+// lie in the thread's own storage, which stays until the thread is gone, after
+// they have been folded and unlinked.
 struct alignas(64) ThreadLabelBytes
 {
     std::atomic<ptrdiff_t> bytes[kMemLabelSeperatorId];
     ThreadLabelBytes* prev;
     ThreadLabelBytes* next;
-    void* memory; // the block it was placed in
 };
 
 std::atomic<ptrdiff_t> s_SharedLabelBytes[kMemLabelSeperatorId];
@@ -110,7 +111,11 @@ ThreadLabelBytes* s_LabelBytesThreads = nullptr;
 enum LabelBytesState : unsigned char { kLabelBytesUnset, kLabelBytesOwn, kLabelBytesRetired };
 // The engine's libraries link into executables only, so the inline paths' thread
 // state is reached at a fixed offset from the thread pointer (one instruction).
+// t_LabelBytes points to t_OwnLabelBytes from their first use until the thread
+// ends; the inline paths, which run only in between, add to t_OwnLabelBytes
+// directly (one instruction).
 __attribute__((tls_model("local-exec"))) thread_local ThreadLabelBytes* t_LabelBytes = nullptr;
+__attribute__((tls_model("local-exec"))) thread_local ThreadLabelBytes t_OwnLabelBytes;
 __attribute__((tls_model("initial-exec"))) thread_local unsigned char t_LabelBytesState = kLabelBytesUnset;
 
 // What the inline allocate and free paths of the calling thread use without any
@@ -164,7 +169,6 @@ struct LabelBytesRetirer
         t_LabelBytes = nullptr;
         t_LabelBytesState = kLabelBytesRetired;
         pthread_mutex_unlock(&s_LabelBytesLock);
-        LowLevelFree(t->memory);
     }
 };
 thread_local LabelBytesRetirer t_LabelBytesRetirer;
@@ -174,27 +178,21 @@ __attribute__((noinline)) void AddLabelBytesSlow(int label, ptrdiff_t delta)
     if (t_LabelBytesState == kLabelBytesUnset)
     {
         t_LabelBytesState = kLabelBytesRetired; // also while the counters are made
-        const size_t align = alignof(ThreadLabelBytes);
-        void* memory = LowLevelAllocate(sizeof(ThreadLabelBytes) + align - 1);
-        if (memory != nullptr)
-        {
-            ThreadLabelBytes* t = new (reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(memory) + align - 1) & ~uintptr_t(align - 1))) ThreadLabelBytes;
-            t->memory = memory;
-            for (int i = 0; i < kMemLabelSeperatorId; ++i)
-                t->bytes[i].store(0, std::memory_order_relaxed);
-            t->bytes[label].store(delta, std::memory_order_relaxed);
-            t_LabelBytesRetirer.armed = true; // registers the fold at thread end
-            pthread_mutex_lock(&s_LabelBytesLock);
-            t->prev = nullptr;
-            t->next = s_LabelBytesThreads;
-            if (t->next)
-                t->next->prev = t;
-            s_LabelBytesThreads = t;
-            t_LabelBytes = t;
-            t_LabelBytesState = kLabelBytesOwn;
-            pthread_mutex_unlock(&s_LabelBytesLock);
-            return;
-        }
+        ThreadLabelBytes* t = &t_OwnLabelBytes;
+        for (int i = 0; i < kMemLabelSeperatorId; ++i)
+            t->bytes[i].store(0, std::memory_order_relaxed);
+        t->bytes[label].store(delta, std::memory_order_relaxed);
+        t_LabelBytesRetirer.armed = true; // registers the fold at thread end
+        pthread_mutex_lock(&s_LabelBytesLock);
+        t->prev = nullptr;
+        t->next = s_LabelBytesThreads;
+        if (t->next)
+            t->next->prev = t;
+        s_LabelBytesThreads = t;
+        t_LabelBytes = t;
+        t_LabelBytesState = kLabelBytesOwn;
+        pthread_mutex_unlock(&s_LabelBytesLock);
+        return;
     }
     s_SharedLabelBytes[label].fetch_add(delta, std::memory_order_relaxed);
 }
@@ -648,9 +646,13 @@ inline void MemoryManager::NoteInlinePath(MemLabelId label) const
 {
     // Between the default set-up and shutdown a label's allocator and this
     // thread's binding never change; the entry goes when the thread's counters do.
+    // A heap without locking gets its entry once it has made its cache, so that
+    // the inline paths need not look for the cache.
     if (IsCountedLabel(label) && m_IsInitialized && m_IsActive && t_LabelBytes != nullptr)
     {
         DynamicHeapAllocator* heap = BoundHeap(label);
+        if (heap != nullptr && !heap->UsesLocking() && !heap->HasOwnCache())
+            heap = nullptr;
         if (t_InlinePaths.heaps[label.label] != heap)
         {
             t_InlinePaths.heaps[label.label] = heap;
@@ -679,9 +681,9 @@ inline __attribute__((always_inline)) void* MemoryManager::AllocateInline(size_t
             if (heap->UsesLocking())
                 return AllocateAfterInline(size, align, label, allocateOptions, file, line);
             // The cache rounds the alignment by table, as the later paths do.
-            if (void* p = heap->AllocateCachedRounding(size, align))
+            if (void* p = heap->AllocateFromOwnCacheRounding(size, align))
             {
-                AddThreadLabelBytes(t_LabelBytes, int(l), ptrdiff_t(size));
+                AddThreadLabelBytes(&t_OwnLabelBytes, int(l), ptrdiff_t(size));
                 return p;
             }
             return AllocateAfterInline(size, align, label, allocateOptions, file, line);
@@ -733,7 +735,7 @@ __attribute__((noinline)) void* MemoryManager::AllocateAfterInline(size_t size, 
     if (void* block = t_InlinePaths.heaps[l]->TakeFromThreadCacheBlock(cache, size, align))
     {
         // Counted before the block is handed out, which then ends the path.
-        AddThreadLabelBytes(t_LabelBytes, int(l), ptrdiff_t(size));
+        AddThreadLabelBytes(&t_OwnLabelBytes, int(l), ptrdiff_t(size));
         return DynamicHeapAllocator::HandOutThreadCacheBlock(block, size, align);
     }
 #endif
@@ -748,7 +750,7 @@ __attribute__((noinline)) void* MemoryManager::AllocateFindingThreadCache(size_t
     t_InlinePaths.caches[l] = heap->FindThreadCacheRef();
     if (void* p = heap->AllocateFromOwnThreadCache(size, RoundAlignment(align)))
     {
-        AddThreadLabelBytes(t_LabelBytes, int(l), ptrdiff_t(size));
+        AddThreadLabelBytes(&t_OwnLabelBytes, int(l), ptrdiff_t(size));
         return p;
     }
 #endif
@@ -843,7 +845,7 @@ inline __attribute__((always_inline)) void MemoryManager::DeallocateInline(void*
             size_t size;
             if (heap->DeallocateCached(ptr, &size))
             {
-                SubtractThreadLabelBytes(t_LabelBytes, int(l), size);
+                SubtractThreadLabelBytes(&t_OwnLabelBytes, int(l), size);
                 return;
             }
             DeallocateAfterInline(ptr, label);
@@ -886,7 +888,7 @@ __attribute__((noinline)) void MemoryManager::DeallocateAfterInline(void* ptr, M
     size_t size;
     if (heap->DeallocateToThreadCache(cache, ptr, &size))
     {
-        SubtractThreadLabelBytes(t_LabelBytes, int(l), size);
+        SubtractThreadLabelBytes(&t_OwnLabelBytes, int(l), size);
         return;
     }
 #endif
@@ -902,7 +904,7 @@ __attribute__((noinline)) void MemoryManager::DeallocateFindingThreadCache(void*
     size_t size;
     if (heap->DeallocateToOwnThreadCache(ptr, &size))
     {
-        SubtractThreadLabelBytes(t_LabelBytes, int(l), size);
+        SubtractThreadLabelBytes(&t_OwnLabelBytes, int(l), size);
         return;
     }
 #endif
@@ -920,14 +922,16 @@ __attribute__((noinline)) void* MemoryManager::AllocateProfiled(size_t size, int
     {
         if (DynamicHeapAllocator* heap = t_InlinePaths.heaps[l])
         {
+            // A heap with locking has no cache of its own, only the threads' caches.
             const int rounded = RoundAlignment(align);
-            void* p = heap->AllocateCached(size, rounded);
-            if (p == nullptr && heap->UsesLocking())
-                if (void* cache = InlineThreadCache(l, heap))
-                    p = heap->AllocateFromThreadCache(cache, size, rounded);
+            void* p = nullptr;
+            if (!heap->UsesLocking())
+                p = heap->AllocateFromOwnCache(size, rounded);
+            else if (void* cache = InlineThreadCache(l, heap))
+                p = heap->AllocateFromThreadCache(cache, size, rounded);
             if (p != nullptr)
             {
-                AddThreadLabelBytes(t_LabelBytes, int(l), ptrdiff_t(size));
+                AddThreadLabelBytes(&t_OwnLabelBytes, int(l), ptrdiff_t(size));
                 // A cached block's size word holds the request, which is its block size.
                 if (IMemoryProfiler* profiler = s_MemoryProfiler)
                     profiler->RegisterHeapBlock(heap->GetProfilerHeader(p), size);
@@ -955,21 +959,25 @@ __attribute__((noinline)) void MemoryManager::DeallocateProfiled(void* ptr, MemL
         // As the full path: a block of the pools of a heap with locking, or any block of the
         // main thread's own heap, leaves the profiler and the live bytes before its heap (or
         // the thread's cache of it) takes it back.
+        // The pool found here stays while the block lives, so the caches below take the block
+        // without searching for it again; the main thread's own heap checks its first pools inline.
         DynamicHeapAllocator* heap = t_InlinePaths.heaps[l];
-        if (heap != nullptr && (heap->UsesLocking() ? heap->PoolsContainWithoutLock(ptr) : heap->Contains(ptr)))
+        if (heap != nullptr &&
+            (heap->UsesLocking() ? heap->PoolsContainWithoutLock(ptr) : heap->OwnPoolsContain(ptr) || heap->Contains(ptr)))
         {
             const size_t size = heap->GetPtrSize(ptr);
             if (IMemoryProfiler* profiler = s_MemoryProfiler)
                 profiler->UnregisterHeapBlock(heap->GetProfilerHeader(ptr), size);
-            SubtractThreadLabelBytes(t_LabelBytes, int(l), size);
+            SubtractThreadLabelBytes(&t_OwnLabelBytes, int(l), size);
+            size_t freed;
             if (!heap->UsesLocking())
             {
-                heap->Deallocate(ptr);
+                if (!heap->DeallocateCached(ptr, &freed))
+                    heap->Deallocate(ptr);
                 return;
             }
             void* cache = InlineThreadCache(l, heap);
-            size_t freed;
-            if (cache == nullptr || !heap->DeallocateToThreadCache(cache, ptr, &freed))
+            if (cache == nullptr || !heap->DeallocatePoolBlockToThreadCache(cache, ptr, &freed))
                 heap->Deallocate(ptr);
             return;
         }

@@ -332,7 +332,9 @@ void MemoryProfiler::UnregisterHeapBlock(ProfilerAllocationHeader* header, size_
         UnregisterHeader(BlockOfHeader(header), header, blockSize, nullptr);
 }
 
-void MemoryProfiler::UnregisterHeader(void* ptr, ProfilerAllocationHeader* h, size_t blockSize, void** outRoot)
+// Inline in both callers: the heap blocks' path is a hot one with the profiler on.
+inline __attribute__((always_inline)) void MemoryProfiler::UnregisterHeader(void* ptr, ProfilerAllocationHeader* h, size_t blockSize,
+                                                                            void** outRoot)
 {
     ProfilerGuard guard;
     bool named = false;

@@ -82,8 +82,9 @@ public:
 
 private:
     // A power of two; 8 threads, each under a root of its own, share a lock with odds of
-    // about 1 in 10.
-    enum { kListLockCount = 256 };
+    // about 1 in 73 (28 pairs of roots), so that a run of 8 threads rarely has two of them
+    // wait on each other. 128 KB in all.
+    enum { kListLockCount = 2048 };
     // Held only for a few links and an addition (a root's free walks its children), so
     // waiters spin briefly and then yield to a holder that may have been preempted.
     class alignas(64) ListLock

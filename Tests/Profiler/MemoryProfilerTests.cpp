@@ -416,6 +416,73 @@ TEST(MemoryProfilerInstalled, TheMemoryManagerChargesAllocationsToThePushedRoot)
     MemoryProfiler::StaticDestroy();
     EXPECT_EQ(nullptr, GetIMemoryProfiler());
 }
+// The main thread's frees under the profiler: each block leaves its root and the label's
+// live bytes, and its heap takes it back as without the profiler: into its cache while the
+// list has room, else into its pool, with the same figures.
+TEST(MemoryProfilerInstalled, MainThreadFreesLeaveTheRootAndReturnBlocksAsWithoutTheProfiler)
+{
+    MemoryManager::ThreadInitialize();
+    void* root = VORNA_MALLOC(kMemDefault, 64);
+    DynamicHeapAllocator* heap = nullptr;
+    for (int i = 0; i < GetMemoryManager().GetRegisteredAllocatorCount() && heap == nullptr; ++i)
+        if (DynamicHeapAllocator* h = GetMemoryManager().GetMainThreadHeap(i))
+            if (h->Contains(root))
+                heap = h;
+    ASSERT_NE(nullptr, heap);
+    ASSERT_FALSE(heap->UsesLocking());
+    // Forty blocks of one size fill their cache list, so that some go back to their pool.
+    std::vector<size_t> sizes = { 1, 16, 40, 100, 250, 511, 1000 };
+    sizes.insert(sizes.end(), 40, 200);
+    // One round of allocations and frees; the heap's and the label's figures come back, and
+    // the blocks the heap's cache holds after it are returned.
+    auto runRound = [&](bool profiled) {
+        const size_t bytesBefore = GetMemoryManager().GetAllocatedMemory(kMemDefault);
+        const int countBefore = heap->GetNumberOfAllocations();
+        const size_t usedBefore = heap->GetAllocatedMemorySize();
+        std::vector<void*> blocks;
+        size_t sum = profiled ? MemoryProfiler::Get()->GetRelatedMemorySize(root) : 0;
+        for (size_t size : sizes)
+        {
+            blocks.push_back(VORNA_MALLOC(kMemDefault, size));
+            sum += size;
+            if (profiled)
+            {
+                EXPECT_EQ(size, heap->GetProfilerHeader(blocks.back())->accountedSize) << size;
+                EXPECT_EQ(sum, MemoryProfiler::Get()->GetRelatedMemorySize(root)) << size;
+            }
+        }
+        EXPECT_EQ(countBefore + int(sizes.size()), heap->GetNumberOfAllocations());
+        for (size_t i = 0; i < blocks.size(); ++i)
+        {
+            VORNA_FREE(kMemDefault, blocks[i]);
+            sum -= sizes[i];
+            if (profiled)
+            {
+                EXPECT_EQ(sum, MemoryProfiler::Get()->GetRelatedMemorySize(root)) << i;
+            }
+        }
+        EXPECT_EQ(bytesBefore, GetMemoryManager().GetAllocatedMemory(kMemDefault));
+        EXPECT_EQ(countBefore, heap->GetNumberOfAllocations());
+        EXPECT_EQ(usedBefore, heap->GetAllocatedMemorySize());
+        return heap->GetCachedBlockCount();
+    };
+    // Blocks that keep the rounds' pools live while the others come and go.
+    std::vector<void*> keepers;
+    for (size_t i = 0; i < 7; ++i)
+        keepers.push_back(VORNA_MALLOC(kMemDefault, sizes[i]));
+    runRound(false);
+    const int cachedReference = runRound(false);
+    MemoryProfiler::StaticInitialize();
+    PopAndRegisterAllocationRoot(root, kMemDefault, nullptr, nullptr);
+    ASSERT_TRUE(PushAllocationRoot(root, false));
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(cachedReference, runRound(true)) << round;
+    PopAllocationRoot();
+    for (void* p : keepers)
+        VORNA_FREE(kMemDefault, p);
+    VORNA_FREE(kMemDefault, root);
+    MemoryProfiler::StaticDestroy();
+}
 // Worker threads allocate and free through the memory manager (their caches warm after the
 // first frees) under roots of their own, then hand some blocks to the main thread, which
 // frees them. Every root keeps the exact sum of what is live under it, and the label's live
