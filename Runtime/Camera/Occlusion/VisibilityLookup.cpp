@@ -63,6 +63,21 @@ inline uint32_t CountBits64(uint64_t v)
     return uint32_t((((v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full) * 0x0101010101010101ull) >> 56);
 }
 
+#if defined(__SSE2__)
+// The low seven bits of each eight of sixteen bytes packed to a 56-bit chunk: pairs
+// (l + 256 h less 128 h), fours by a multiply-add of the pairs, eights by moving each upper
+// 28-bit field down 4 bits.
+inline __m128i PackLiterals16(__m128i x)
+{
+    x = _mm_sub_epi16(x, _mm_and_si128(_mm_srli_epi16(x, 1), _mm_set1_epi16(0x3F80)));
+    x = _mm_madd_epi16(x, _mm_set1_epi32(0x40000001));
+    return _mm_or_si128(
+        _mm_and_si128(x, _mm_set_epi32(0, 0x0FFFFFFF, 0, 0x0FFFFFFF)),
+        _mm_and_si128(_mm_srli_epi64(x, 4),
+                      _mm_set_epi32(0x00FFFFFF, int32_t(0xF0000000u), 0x00FFFFFF, int32_t(0xF0000000u))));
+}
+#endif
+
 // The bit steps of the row decode, for any x86-64 or other machine: literal packing, bit counts
 // and placing bits on the set bits of a mask.
 struct RowBitsPortable
@@ -74,6 +89,24 @@ struct RowBitsPortable
         next = (next & 0x00003FFF00003FFFull) | ((next >> 2) & 0x0FFFC0000FFFC000ull);
         return (next & 0x000000000FFFFFFFull) | ((next >> 4) & 0x00FFFFFFF0000000ull);
     }
+    // Two literal command bytes (the low 16 bits of two) packed to 14 bits.
+    static uint32_t Pack7Two(uint32_t two) { return (two & 0x7F) | ((two >> 1) & 0x3F80); }
+#if defined(__SSE2__)
+    // The sixteen bytes at from (x) packed to two 56-bit chunks, the first eight's and the last's.
+    static void Pack16(const uint8_t*, __m128i x, uint64_t& first, uint64_t& second)
+    {
+        x = PackLiterals16(x);
+        first = uint64_t(_mm_cvtsi128_si64(x));
+        second = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x)));
+    }
+    // The same chunks stored at to and to + 7 (the second store writes the first's top byte).
+    static void Store16(uint8_t* to, const uint8_t*, __m128i x)
+    {
+        const __m128i v = PackLiterals16(x);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 7), _mm_unpackhi_epi64(v, v));
+    }
+#endif
     static uint32_t Count32(uint32_t v) { return CountBits32(v); }
     static uint32_t Count64(uint64_t v) { return CountBits64(v); }
     // The count (the set bits of mask) low bits of take placed as DepositBits places them.
@@ -99,7 +132,25 @@ struct RowBitsPortable
 // decoders compiled for them (DecodeCompressedRowBmi2) on machines that have them.
 struct RowBitsBmi2
 {
+    static uint64_t Load8(const uint8_t* from)
+    {
+        uint64_t v;
+        std::memcpy(&v, from, 8);
+        return v;
+    }
     VORNA_ROW_BITS_TARGET static uint64_t Pack7(uint64_t next) { return _pext_u64(next, 0x7F7F7F7F7F7F7F7Full); }
+    VORNA_ROW_BITS_TARGET static uint32_t Pack7Two(uint32_t two) { return _pext_u32(two, 0x7F7Fu); }
+    VORNA_ROW_BITS_TARGET static void Pack16(const uint8_t* from, __m128i, uint64_t& first, uint64_t& second)
+    {
+        first = Pack7(Load8(from));
+        second = Pack7(Load8(from + 8));
+    }
+    VORNA_ROW_BITS_TARGET static void Store16(uint8_t* to, const uint8_t* from, __m128i)
+    {
+        const uint64_t first = Pack7(Load8(from)), second = Pack7(Load8(from + 8));
+        std::memcpy(to, &first, 8);
+        std::memcpy(to + 7, &second, 8);
+    }
     VORNA_ROW_BITS_TARGET static uint32_t Count32(uint32_t v) { return uint32_t(__builtin_popcount(v)); }
     VORNA_ROW_BITS_TARGET static uint32_t Count64(uint64_t v) { return uint32_t(__builtin_popcountll(v)); }
     VORNA_ROW_BITS_TARGET static uint32_t Deposit32(uint32_t take, uint32_t mask, uint32_t)
@@ -197,9 +248,8 @@ public:
                         }
                         else
                         {
-                            x = Pack16(x);
-                            const uint64_t first = uint64_t(_mm_cvtsi128_si64(x));
-                            const uint64_t second = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x)));
+                            uint64_t first, second;
+                            Bits::Pack16(bytes + byte, x, first, second);
                             // The first eight as one store when the run comes after them (before
                             // them, the run's store writes its literals from the same byte).
                             const uint32_t firstRun = uint32_t(__builtin_ctz(runs));
@@ -332,7 +382,7 @@ public:
                     const uint32_t command = (four >> (8 * literals)) & 0xFF;
                     const uint32_t literalBits = 7 * literals;
                     byte += literals + 1;
-                    const uint64_t source = ((four & 0x7F) | ((four >> 1) & 0x3F80)) & ((1u << literalBits) - 1);
+                    const uint64_t source = Bits::Pack7Two(four) & ((1u << literalBits) - 1);
                     Xor8(row + (at >> 3), source << (at & 7));
                     at += literalBits;
                     const uint64_t length = (command & 0x3F) * unit;
@@ -445,7 +495,7 @@ private:
             const uint32_t literals = uint32_t(__builtin_ctz(runs)) >> 3;
             const uint32_t command = (four >> (8 * literals)) & 0xFF;
             byte += literals + 1;
-            LiteralsThenRun((four & 0x7F) | ((four >> 1) & 0x3F80), 7 * literals, command, unit, to, shift, below, left);
+            LiteralsThenRun(Bits::Pack7Two(four), 7 * literals, command, unit, to, shift, below, left);
         }
     }
 
@@ -496,11 +546,6 @@ private:
     __attribute__((always_inline)) static void Literals16(const uint8_t* bytes, uint64_t& byte, uint64_t end,
                                                           uint8_t*& to, int64_t& left)
     {
-        auto step = [](__m128i x, uint8_t* at) {
-            const __m128i v = Pack16(x);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(at), v);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 7), _mm_unpackhi_epi64(v, v));
-        };
         const uint64_t first = byte;
         const uint64_t blocks = uint64_t(left - 106) / 112 + 1;
         const uint64_t stop = end - byte < 16 * blocks ? end : byte + 16 * blocks;
@@ -510,8 +555,8 @@ private:
             const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte + 16));
             if (_mm_movemask_epi8(_mm_or_si128(x, y)) != 0)
                 break;
-            step(x, to);
-            step(y, to + 14);
+            Bits::Store16(to, bytes + byte, x);
+            Bits::Store16(to + 14, bytes + byte + 16, y);
             to += 28;
             byte += 32;
         }
@@ -520,25 +565,12 @@ private:
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
             if (_mm_movemask_epi8(x) == 0)
             {
-                step(x, to);
+                Bits::Store16(to, bytes + byte, x);
                 to += 14;
                 byte += 16;
             }
         }
         left -= 7 * int64_t(byte - first);
-    }
-
-    // The low seven bits of each eight of sixteen bytes packed to a 56-bit chunk: pairs
-    // (l + 256 h less 128 h), fours by a multiply-add of the pairs, eights by moving each upper
-    // 28-bit field down 4 bits.
-    static __m128i Pack16(__m128i x)
-    {
-        x = _mm_sub_epi16(x, _mm_and_si128(_mm_srli_epi16(x, 1), _mm_set1_epi16(0x3F80)));
-        x = _mm_madd_epi16(x, _mm_set1_epi32(0x40000001));
-        return _mm_or_si128(
-            _mm_and_si128(x, _mm_set_epi32(0, 0x0FFFFFFF, 0, 0x0FFFFFFF)),
-            _mm_and_si128(_mm_srli_epi64(x, 4), _mm_set_epi32(0x00FFFFFF, int32_t(0xF0000000u), 0x00FFFFFF,
-                                                              int32_t(0xF0000000u))));
     }
 #endif
 
