@@ -82,6 +82,8 @@ inline __m128i PackLiterals16(__m128i x)
 // and placing bits on the set bits of a mask.
 struct RowBitsPortable
 {
+    // Bit counts of single words cost as much as the lanes' counts (see the base row's).
+    static constexpr bool kCountInstruction = false;
     // The low seven bits of every byte packed together: pairs, then fours, then eight.
     static uint64_t Pack7(uint64_t next)
     {
@@ -132,6 +134,8 @@ struct RowBitsPortable
 // decoders compiled for them (DecodeCompressedRowBmi2) on machines that have them.
 struct RowBitsBmi2
 {
+    // A word pair's bit count is one instruction.
+    static constexpr bool kCountInstruction = true;
     static uint64_t Load8(const uint8_t* from)
     {
         uint64_t v;
@@ -877,10 +881,22 @@ bool DecodeCompressedRowWith(OcclusionQuery& query, const OcclusionTile& tile, u
             decoded[rowWords - 1] &= lastMask;
             // The words are copied to base as they are counted.
             uint32_t w = 0;
+            if (Bits::kCountInstruction)
+            {
+                // A pair of words at a time; the placing counts its pairs' bits again (only the
+                // last odd word's count is kept).
+                for (; w + 2 <= rowWords; w += 2)
+                {
+                    uint64_t pair;
+                    std::memcpy(&pair, decoded + w, 8);
+                    std::memcpy(base + w, &pair, 8);
+                    baseBits += Bits::Count64(pair);
+                }
+            }
 #if defined(__SSE2__)
             // The bit counts added per lane.
             __m128i sums = _mm_setzero_si128();
-            for (; w + 4 <= rowWords; w += 4)
+            for (; !Bits::kCountInstruction && w + 4 <= rowWords; w += 4)
             {
                 // Four words' bit counts at once.
                 __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(decoded + w));
@@ -976,7 +992,10 @@ bool DecodeCompressedRowWith(OcclusionQuery& query, const OcclusionTile& tile, u
         uint32_t w = 0;
         for (; w + 2 <= rowWords; w += 2)
         {
-            const uint32_t count = uint32_t(baseCounts[w]) + baseCounts[w + 1];
+            uint64_t mask;
+            std::memcpy(&mask, base + w, 8);
+            const uint32_t count =
+                Bits::kCountInstruction ? Bits::Count64(mask) : uint32_t(baseCounts[w]) + baseCounts[w + 1];
             // The 64 bits from at: a word pair shifted down, the next word's low bits above.
             uint64_t low;
             std::memcpy(&low, compact + (at >> 5), 8);
@@ -984,8 +1003,6 @@ bool DecodeCompressedRowWith(OcclusionQuery& query, const OcclusionTile& tile, u
             const uint64_t high = compact[(at >> 5) + 2];
             const uint64_t window = (low >> shift) | ((high << 31) << (33 - shift));
             at += count;
-            uint64_t mask;
-            std::memcpy(&mask, base + w, 8);
             const uint64_t placed = Bits::DepositPair(window, count, mask);
             uint64_t pair;
             std::memcpy(&pair, out + w, 8);
