@@ -1138,9 +1138,10 @@ bool RowDecodePathRuns(RowDecodePath path)
     if (path == RowDecodePath::kPortable)
         return true;
 #if defined(__x86_64__)
-    // Asked of the machine once.
-    static const bool runs =
-        __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    // Asked of the machine once (the features are read first in case this runs before the
+    // run-time's own constructors, from another one).
+    static const bool runs = (__builtin_cpu_init(), __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+                                                        __builtin_cpu_supports("popcnt"));
     return runs;
 #else
     return false;
