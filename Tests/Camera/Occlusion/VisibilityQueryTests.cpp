@@ -510,6 +510,37 @@ TEST(VisibilityRows, WideCompressedRowsDecodeToTheirPlainWordsAtEveryRowOfAGroup
         }
 }
 
+namespace VisibilityQueryTestsWideRows
+{
+// Stretches of ones over columns, whole run units of 64 to 496 columns each and as long apart,
+// from a random start.
+std::vector<std::pair<uint32_t, uint32_t>> LongStretches(std::mt19937& random, uint32_t columns)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> stretches;
+    uint32_t c = 0;
+    for (bool ones = random() % 2 == 0; c < columns; ones = !ones)
+    {
+        const uint32_t length = 8 * (8 + uint32_t(random() % 55));
+        if (ones)
+            stretches.push_back({c, c + length < columns ? c + length : columns});
+        c += length;
+    }
+    return stretches;
+}
+
+// A row that sees all of each stretch, none of it, or random columns in it.
+void SeeStretches(std::mt19937& random, const std::vector<std::pair<uint32_t, uint32_t>>& stretches, uint32_t* row)
+{
+    for (const auto& s : stretches)
+    {
+        const uint32_t kind = uint32_t(random() % 3);
+        for (uint32_t k = s.first; k < s.second; ++k)
+            if (kind == 0 || (kind == 2 && (random() & 1) != 0))
+                row[k / 32] |= 1u << (k % 32);
+    }
+}
+}
+
 TEST(VisibilityRows, BaseRowsOfLongRunsOnlyDecodeToTheirPlainWords)
 {
     // Base rows of nothing but long stretches (whole run units of 64 to 496 columns), so that
@@ -522,26 +553,13 @@ TEST(VisibilityRows, BaseRowsOfLongRunsOnlyDecodeToTheirPlainWords)
             for (bool toTheEnd : {false, true})
             {
                 const uint32_t words = (columns + 31) / 32;
-                std::vector<std::pair<uint32_t, uint32_t>> stretches;
-                uint32_t c = 0;
-                for (bool ones = random() % 2 == 0; c < columns; ones = !ones)
-                {
-                    const uint32_t length = 8 * (8 + uint32_t(random() % 55));
-                    if (ones)
-                        stretches.push_back({c, c + length < columns ? c + length : columns});
-                    c += length;
-                }
+                std::vector<std::pair<uint32_t, uint32_t>> stretches =
+                    VisibilityQueryTestsWideRows::LongStretches(random, columns);
                 if (toTheEnd)
                     stretches.push_back({columns - 40, columns});
                 std::vector<uint32_t> rowWords(size_t(40) * words, 0);
                 for (uint32_t r = 0; r < 40; ++r)
-                    for (const auto& s : stretches)
-                    {
-                        const uint32_t kind = uint32_t(random() % 3);
-                        for (uint32_t k = s.first; k < s.second; ++k)
-                            if (kind == 0 || (kind == 2 && (random() & 1) != 0))
-                                rowWords[size_t(r) * words + k / 32] |= 1u << (k % 32);
-                    }
+                    VisibilityQueryTestsWideRows::SeeStretches(random, stretches, &rowWords[size_t(r) * words]);
                 VisibilityQueryTestsWideRows::ExpectRowsDecodeToTheirWords(
                     rowWords, columns, true, runUnit, std::to_string(columns) + (toTheEnd ? " to the end" : ""));
             }
@@ -558,15 +576,8 @@ TEST(VisibilityRows, BaseRowsOfLongRunsAndALiteralPatchDecodeToTheirPlainWords)
         for (int trial = 0; trial < 6; ++trial)
         {
             const uint32_t words = (columns + 31) / 32;
-            std::vector<std::pair<uint32_t, uint32_t>> stretches;
-            uint32_t c = 0;
-            for (bool ones = random() % 2 == 0; c < columns; ones = !ones)
-            {
-                const uint32_t length = 8 * (8 + uint32_t(random() % 55));
-                if (ones)
-                    stretches.push_back({c, c + length < columns ? c + length : columns});
-                c += length;
-            }
+            const std::vector<std::pair<uint32_t, uint32_t>> stretches =
+                VisibilityQueryTestsWideRows::LongStretches(random, columns);
             // The patch replaces what the stretches had there.
             const uint32_t patch = 1 + uint32_t(random() % (columns - 200)), patchLength = 40 + uint32_t(random() % 81);
             std::vector<uint8_t> speckle(patchLength, 0);
@@ -575,13 +586,7 @@ TEST(VisibilityRows, BaseRowsOfLongRunsAndALiteralPatchDecodeToTheirPlainWords)
             std::vector<uint32_t> rowWords(size_t(40) * words, 0);
             for (uint32_t r = 0; r < 40; ++r)
             {
-                for (const auto& s : stretches)
-                {
-                    const uint32_t kind = uint32_t(random() % 3);
-                    for (uint32_t k = s.first; k < s.second; ++k)
-                        if (kind == 0 || (kind == 2 && (random() & 1) != 0))
-                            rowWords[size_t(r) * words + k / 32] |= 1u << (k % 32);
-                }
+                VisibilityQueryTestsWideRows::SeeStretches(random, stretches, &rowWords[size_t(r) * words]);
                 for (uint32_t k = 0; k < patchLength; ++k)
                 {
                     uint32_t& word = rowWords[size_t(r) * words + (patch + k) / 32];
