@@ -82,7 +82,7 @@ inline __m128i PackLiterals16(__m128i x)
 // and placing bits on the set bits of a mask.
 struct RowBitsPortable
 {
-    // Bit counts of single words cost as much as the lanes' counts (see the base row's).
+    // Bit counts are taken four words at a time in SSE lanes and kept per word for the placing.
     static constexpr bool kCountInstruction = false;
     // The low seven bits of every byte packed together: pairs, then fours, then eight.
     static uint64_t Pack7(uint64_t next)
@@ -1039,6 +1039,7 @@ VORNA_ROW_BITS_TARGET __attribute__((flatten)) bool DecodeCompressedRowBmi2(Occl
 {
     return DecodeCompressedRowWith<RowBitsBmi2>(query, tile, row, out, rowWords, trailer);
 }
+#undef VORNA_ROW_BITS_TARGET
 #endif
 
 // DecodeCompressedRow by path, or by the portable steps when the machine does not run path.
