@@ -313,14 +313,18 @@ struct CompressedRows
     OcclusionTile tile{nullptr};
 };
 
-void DecodeCompressedRow(benchmark::State& state, CompressedRows* rows)
+// Row 7 decoded by the way the machine's fastest (the bit instructions where it has them), or by
+// the given one.
+void DecodeCompressedRow(benchmark::State& state, CompressedRows* rows, const RowDecodePath* path = nullptr)
 {
     uint64_t sum = 0;
     for (auto _ : state)
     {
         uint8_t* mark = rows->query.query->ArenaCursor();
         bool cache = false;
-        const uint32_t* bits = DecodeVisibilityRow(*rows->query.query, rows->tile, 7, nullptr, cache);
+        const uint32_t* bits = path == nullptr
+                                   ? DecodeVisibilityRow(*rows->query.query, rows->tile, 7, nullptr, cache)
+                                   : DecodeVisibilityRow(*rows->query.query, rows->tile, 7, nullptr, cache, *path);
         sum += bits != nullptr ? bits[5] : 0;
         rows->query.query->ArenaRestore(mark);
     }
@@ -341,6 +345,18 @@ BENCHMARK(BM_DecodeCompressedRow);
 
 void BM_DecodeCompressedRowRuns(benchmark::State& state) { DecodeCompressedRow(state, Rows(true)); }
 BENCHMARK(BM_DecodeCompressedRowRuns);
+
+// The same rows by the steps every machine runs.
+const RowDecodePath kPortableRowPath = RowDecodePath::kPortable;
+
+void BM_DecodeCompressedRowPortable(benchmark::State& state) { DecodeCompressedRow(state, Rows(false), &kPortableRowPath); }
+BENCHMARK(BM_DecodeCompressedRowPortable);
+
+void BM_DecodeCompressedRowRunsPortable(benchmark::State& state)
+{
+    DecodeCompressedRow(state, Rows(true), &kPortableRowPath);
+}
+BENCHMARK(BM_DecodeCompressedRowRunsPortable);
 
 // The command bytes row 7 reads: the base row's stream and the whole of group 0's after it.
 struct RowCommandBytes

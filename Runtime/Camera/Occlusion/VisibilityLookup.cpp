@@ -5,6 +5,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "Runtime/Camera/Occlusion/OcclusionBits.h"
 #include "Runtime/Camera/Occlusion/OcclusionBuffer.h"
@@ -21,13 +24,150 @@ inline uint32_t RoundUp32(uint64_t v) { return uint32_t(((v + 31) >> 5) << 5); }
 // row's last byte and a run's first stores cover 72 bytes from there.
 enum { kRowSlackWords = 18 };
 
-// The low seven bits of every byte packed together: pairs, then fours, then eight.
-inline uint64_t Pack7(uint64_t next)
+// The set bits of take, lowest first, moved to the set bits of mask, lowest first, a run of
+// set bits of mask at a time; mask (32 or 64 bits) is not all ones.
+template <class Bits>
+inline Bits DepositRuns(Bits take, Bits mask)
 {
-    next = (next & 0x007F007F007F007Full) | ((next >> 1) & 0x3F803F803F803F80ull);
-    next = (next & 0x00003FFF00003FFFull) | ((next >> 2) & 0x0FFFC0000FFFC000ull);
-    return (next & 0x000000000FFFFFFFull) | ((next >> 4) & 0x00FFFFFFF0000000ull);
+    Bits out = 0;
+    while (mask != 0)
+    {
+        const uint32_t at = uint32_t(__builtin_ctzll(mask));
+        // mask is not all ones, so the run below ends inside the word (length < its width).
+        const uint32_t length = uint32_t(__builtin_ctzll(~uint64_t(mask >> at)));
+        const Bits ones = Bits((uint64_t(1) << length) - 1);
+        out |= Bits((take & ones) << at);
+        take = Bits(take >> length);
+        mask &= Bits(~(ones << at));
+    }
+    return out;
 }
+
+// The count bits of take, lowest first, moved to the positions of the count set bits of mask,
+// lowest first; a run of set bits of mask at a time. Rows that change little from the one
+// before take no bits or all of them.
+inline uint32_t DepositBits(uint32_t take, uint32_t mask, uint32_t count)
+{
+    if (take == 0 || mask == ~0u)
+        return take;
+    if (take == uint32_t((uint64_t(1) << count) - 1))
+        return mask;
+    return DepositRuns(take, mask);
+}
+
+// Set bits of v (literal commands packed to at most 56 bits).
+inline uint32_t CountBits64(uint64_t v)
+{
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    return uint32_t((((v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full) * 0x0101010101010101ull) >> 56);
+}
+
+#if defined(__SSE2__)
+// The low seven bits of each eight of sixteen bytes packed to a 56-bit chunk: pairs
+// (l + 256 h less 128 h), fours by a multiply-add of the pairs, eights by moving each upper
+// 28-bit field down 4 bits.
+inline __m128i PackLiterals16(__m128i x)
+{
+    x = _mm_sub_epi16(x, _mm_and_si128(_mm_srli_epi16(x, 1), _mm_set1_epi16(0x3F80)));
+    x = _mm_madd_epi16(x, _mm_set1_epi32(0x40000001));
+    return _mm_or_si128(
+        _mm_and_si128(x, _mm_set_epi32(0, 0x0FFFFFFF, 0, 0x0FFFFFFF)),
+        _mm_and_si128(_mm_srli_epi64(x, 4),
+                      _mm_set_epi32(0x00FFFFFF, int32_t(0xF0000000u), 0x00FFFFFF, int32_t(0xF0000000u))));
+}
+#endif
+
+// The bit steps of the row decode, for any x86-64 or other machine: literal packing, bit counts
+// and placing bits on the set bits of a mask.
+struct RowBitsPortable
+{
+    // Bit counts are taken four words at a time in SSE lanes and kept per word for the placing.
+    static constexpr bool kCountInstruction = false;
+    // The low seven bits of every byte packed together: pairs, then fours, then eight.
+    static uint64_t Pack7(uint64_t next)
+    {
+        next = (next & 0x007F007F007F007Full) | ((next >> 1) & 0x3F803F803F803F80ull);
+        next = (next & 0x00003FFF00003FFFull) | ((next >> 2) & 0x0FFFC0000FFFC000ull);
+        return (next & 0x000000000FFFFFFFull) | ((next >> 4) & 0x00FFFFFFF0000000ull);
+    }
+    // Two literal command bytes (the low 16 bits of two) packed to 14 bits.
+    static uint32_t Pack7Two(uint32_t two) { return (two & 0x7F) | ((two >> 1) & 0x3F80); }
+#if defined(__SSE2__)
+    // The sixteen bytes at from (x) packed to two 56-bit chunks, the first eight's and the last's.
+    static void Pack16(const uint8_t*, __m128i x, uint64_t& first, uint64_t& second)
+    {
+        x = PackLiterals16(x);
+        first = uint64_t(_mm_cvtsi128_si64(x));
+        second = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x)));
+    }
+    // The same chunks stored at to and to + 7 (the second store writes the first's top byte).
+    static void Store16(uint8_t* to, const uint8_t*, __m128i x)
+    {
+        const __m128i v = PackLiterals16(x);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 7), _mm_unpackhi_epi64(v, v));
+    }
+#endif
+    static uint32_t Count32(uint32_t v) { return CountBits32(v); }
+    static uint32_t Count64(uint64_t v) { return CountBits64(v); }
+    // The count (the set bits of mask) low bits of take placed as DepositBits places them.
+    static uint32_t Deposit32(uint32_t take, uint32_t mask, uint32_t count) { return DepositBits(take, mask, count); }
+    // The count (set bits of mask, up to 64) low bits of window placed on mask's set bits. A
+    // mask that takes none of its bits or all of them (which covers masks of no set bit and,
+    // mostly, of 64) is placed without a branch; only mixed bits under a mixed mask are
+    // deposited a run at a time.
+    static uint64_t DepositPair(uint64_t window, uint32_t count, uint64_t mask)
+    {
+        const uint64_t whole = uint64_t(0) - uint64_t(count >> 6);
+        const uint64_t full = ((uint64_t(1) << (count & 63)) - 1) | whole;
+        const uint64_t bits = window & full;
+        const uint64_t placed = (mask & (uint64_t(0) - uint64_t(bits == full))) | (bits & whole);
+        // Deposited only when 0 < bits < full in a pair of fewer than 64 set bits.
+        return bits - 1 < ((full - 1) & ~whole) ? DepositRuns(bits, mask) : placed;
+    }
+};
+
+#if defined(__x86_64__)
+#define VORNA_ROW_BITS_TARGET __attribute__((target("bmi,bmi2,popcnt")))
+// The same steps by the machine's bit extract, bit deposit and bit count instructions, for
+// decoders compiled for them (DecodeCompressedRowBmi2) on machines that have them.
+struct RowBitsBmi2
+{
+    // A word pair's bit count is one instruction.
+    static constexpr bool kCountInstruction = true;
+    static uint64_t Load8(const uint8_t* from)
+    {
+        uint64_t v;
+        std::memcpy(&v, from, 8);
+        return v;
+    }
+    VORNA_ROW_BITS_TARGET static uint64_t Pack7(uint64_t next) { return _pext_u64(next, 0x7F7F7F7F7F7F7F7Full); }
+    VORNA_ROW_BITS_TARGET static uint32_t Pack7Two(uint32_t two) { return _pext_u32(two, 0x7F7Fu); }
+    VORNA_ROW_BITS_TARGET static void Pack16(const uint8_t* from, __m128i, uint64_t& first, uint64_t& second)
+    {
+        first = Pack7(Load8(from));
+        second = Pack7(Load8(from + 8));
+    }
+    VORNA_ROW_BITS_TARGET static void Store16(uint8_t* to, const uint8_t* from, __m128i)
+    {
+        const uint64_t first = Pack7(Load8(from)), second = Pack7(Load8(from + 8));
+        std::memcpy(to, &first, 8);
+        std::memcpy(to + 7, &second, 8);
+    }
+    VORNA_ROW_BITS_TARGET static uint32_t Count32(uint32_t v) { return uint32_t(__builtin_popcount(v)); }
+    VORNA_ROW_BITS_TARGET static uint32_t Count64(uint64_t v) { return uint32_t(__builtin_popcountll(v)); }
+    VORNA_ROW_BITS_TARGET static uint32_t Deposit32(uint32_t take, uint32_t mask, uint32_t)
+    {
+        return _pdep_u32(take, mask);
+    }
+    VORNA_ROW_BITS_TARGET static uint64_t DepositPair(uint64_t window, uint32_t, uint64_t mask)
+    {
+        return _pdep_u64(window, mask);
+    }
+};
+#endif
+
 
 // Command bytes of one group's stream turned into row words. The format's 512-bit ring reads
 // commands until the words asked for are covered and drops what is left at the end of a row, so
@@ -35,6 +175,7 @@ inline uint64_t Pack7(uint64_t next)
 // here as they come and their bits written at their place in the row, eight literals (56 bits,
 // seven whole bytes) per 64-bit store. A run is written whole up to the row's end, so every run
 // length decodes whatever the ring's size.
+template <class Bits>
 class RowStreamDecoder
 {
 public:
@@ -100,7 +241,7 @@ public:
                                 Literals16(bytes, byte, end, to, left);
                             else
                             {
-                                Store8(to, (Pack7(Load8(bytes + byte)) & ((uint64_t(1) << (7 * shift)) - 1)) << shift | below);
+                                Store8(to, (Bits::Pack7(Load8(bytes + byte)) & ((uint64_t(1) << (7 * shift)) - 1)) << shift | below);
                                 to += shift;
                                 byte += shift;
                                 left -= 7 * shift;
@@ -111,9 +252,8 @@ public:
                         }
                         else
                         {
-                            x = Pack16(x);
-                            const uint64_t first = uint64_t(_mm_cvtsi128_si64(x));
-                            const uint64_t second = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x)));
+                            uint64_t first, second;
+                            Bits::Pack16(bytes + byte, x, first, second);
                             // The first eight as one store when the run comes after them (before
                             // them, the run's store writes its literals from the same byte).
                             const uint32_t firstRun = uint32_t(__builtin_ctz(runs));
@@ -137,7 +277,7 @@ public:
                     {
                         const uint64_t next = Load8(bytes + byte);
                         const uint64_t runs = next & kRunBits;
-                        source = Pack7(next);
+                        source = Bits::Pack7(next);
                         if (runs == 0)
                         {
                             Store8(to, source << shift | below);
@@ -171,7 +311,7 @@ public:
                 if (literals != 0)
                 {
                     const uint32_t length = 7 * literals;
-                    below = Place(row, at, Pack7(next) & (~uint64_t(0) >> (64 - length)), length, below);
+                    below = Place(row, at, Bits::Pack7(next) & (~uint64_t(0) >> (64 - length)), length, below);
                     at += length;
                     left -= length;
                     byte += literals;
@@ -246,7 +386,7 @@ public:
                     const uint32_t command = (four >> (8 * literals)) & 0xFF;
                     const uint32_t literalBits = 7 * literals;
                     byte += literals + 1;
-                    const uint64_t source = ((four & 0x7F) | ((four >> 1) & 0x3F80)) & ((1u << literalBits) - 1);
+                    const uint64_t source = Bits::Pack7Two(four) & ((1u << literalBits) - 1);
                     Xor8(row + (at >> 3), source << (at & 7));
                     at += literalBits;
                     const uint64_t length = (command & 0x3F) * unit;
@@ -278,7 +418,7 @@ public:
                 const uint64_t next = Load8(bytes + byte);
                 const uint64_t runs = next & kRunBits;
                 const uint32_t literals = runs == 0 ? 8 : uint32_t(__builtin_ctzll(runs)) / 8;
-                Xor8(row + (at >> 3), (Pack7(next) & (~uint64_t(0) >> (64 - 7 * literals))) << (at & 7));
+                Xor8(row + (at >> 3), (Bits::Pack7(next) & (~uint64_t(0) >> (64 - 7 * literals))) << (at & 7));
                 at += 7 * literals;
                 byte += literals;
                 continue;
@@ -359,7 +499,7 @@ private:
             const uint32_t literals = uint32_t(__builtin_ctz(runs)) >> 3;
             const uint32_t command = (four >> (8 * literals)) & 0xFF;
             byte += literals + 1;
-            LiteralsThenRun((four & 0x7F) | ((four >> 1) & 0x3F80), 7 * literals, command, unit, to, shift, below, left);
+            LiteralsThenRun(Bits::Pack7Two(four), 7 * literals, command, unit, to, shift, below, left);
         }
     }
 
@@ -410,11 +550,6 @@ private:
     __attribute__((always_inline)) static void Literals16(const uint8_t* bytes, uint64_t& byte, uint64_t end,
                                                           uint8_t*& to, int64_t& left)
     {
-        auto step = [](__m128i x, uint8_t* at) {
-            const __m128i v = Pack16(x);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(at), v);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 7), _mm_unpackhi_epi64(v, v));
-        };
         const uint64_t first = byte;
         const uint64_t blocks = uint64_t(left - 106) / 112 + 1;
         const uint64_t stop = end - byte < 16 * blocks ? end : byte + 16 * blocks;
@@ -424,8 +559,8 @@ private:
             const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte + 16));
             if (_mm_movemask_epi8(_mm_or_si128(x, y)) != 0)
                 break;
-            step(x, to);
-            step(y, to + 14);
+            Bits::Store16(to, bytes + byte, x);
+            Bits::Store16(to + 14, bytes + byte + 16, y);
             to += 28;
             byte += 32;
         }
@@ -434,25 +569,12 @@ private:
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
             if (_mm_movemask_epi8(x) == 0)
             {
-                step(x, to);
+                Bits::Store16(to, bytes + byte, x);
                 to += 14;
                 byte += 16;
             }
         }
         left -= 7 * int64_t(byte - first);
-    }
-
-    // The low seven bits of each eight of sixteen bytes packed to a 56-bit chunk: pairs
-    // (l + 256 h less 128 h), fours by a multiply-add of the pairs, eights by moving each upper
-    // 28-bit field down 4 bits.
-    static __m128i Pack16(__m128i x)
-    {
-        x = _mm_sub_epi16(x, _mm_and_si128(_mm_srli_epi16(x, 1), _mm_set1_epi16(0x3F80)));
-        x = _mm_madd_epi16(x, _mm_set1_epi32(0x40000001));
-        return _mm_or_si128(
-            _mm_and_si128(x, _mm_set_epi32(0, 0x0FFFFFFF, 0, 0x0FFFFFFF)),
-            _mm_and_si128(_mm_srli_epi64(x, 4), _mm_set_epi32(0x00FFFFFF, int32_t(0xF0000000u), 0x00FFFFFF,
-                                                              int32_t(0xF0000000u))));
     }
 #endif
 
@@ -487,52 +609,13 @@ inline void XorWords(uint32_t* to, const uint32_t* from, uint32_t n)
         *to ^= *from;
 }
 
-// The set bits of take, lowest first, moved to the set bits of mask, lowest first, a run of
-// set bits of mask at a time; mask (32 or 64 bits) is not all ones.
-template <class Bits>
-inline Bits DepositRuns(Bits take, Bits mask)
-{
-    Bits out = 0;
-    while (mask != 0)
-    {
-        const uint32_t at = uint32_t(__builtin_ctzll(mask));
-        // mask is not all ones, so the run below ends inside the word (length < its width).
-        const uint32_t length = uint32_t(__builtin_ctzll(~uint64_t(mask >> at)));
-        const Bits ones = Bits((uint64_t(1) << length) - 1);
-        out |= Bits((take & ones) << at);
-        take = Bits(take >> length);
-        mask &= Bits(~(ones << at));
-    }
-    return out;
-}
-
-// The count bits of take, lowest first, moved to the positions of the count set bits of mask,
-// lowest first; a run of set bits of mask at a time. Rows that change little from the one
-// before take no bits or all of them.
-inline uint32_t DepositBits(uint32_t take, uint32_t mask, uint32_t count)
-{
-    if (take == 0 || mask == ~0u)
-        return take;
-    if (take == uint32_t((uint64_t(1) << count) - 1))
-        return mask;
-    return DepositRuns(take, mask);
-}
-
-// Set bits of v (literal commands packed to at most 56 bits).
-inline uint32_t CountBits64(uint64_t v)
-{
-    v = v - ((v >> 1) & 0x5555555555555555ull);
-    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
-    return uint32_t((((v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full) * 0x0101010101010101ull) >> 56);
-}
-
 // The base row read from its commands as RowStreamDecoder reads them for a row of rowBits bits
 // (commands are read while bits are missing), without writing its bits: its set bits below
 // limit (the column count) go to sink as stretches of literals, sink.Literals(at, bits) with at
 // most 56 bits, and as runs of set bits, sink.Ones(at, length); a sink with kRunBlocks set
 // takes the ones of sixteen run commands at a time as sink.OnesCount(length), without their
 // places. False when the stream ends before the row does.
-template <class Sink>
+template <class Bits, class Sink>
 bool WalkBaseRow(const uint8_t* bytes, uint64_t end, uint32_t unit, uint64_t rowBits, uint64_t limit, Sink& sink)
 {
     uint64_t byte = 0, at = 0;
@@ -583,7 +666,7 @@ bool WalkBaseRow(const uint8_t* bytes, uint64_t end, uint32_t unit, uint64_t row
             std::memcpy(&next, bytes + byte, 8);
             const uint64_t runs = next & 0x8080808080808080ull;
             const uint32_t literals = runs == 0 ? 8 : uint32_t(__builtin_ctzll(runs)) / 8;
-            const uint64_t packed = Pack7(next) & (~uint64_t(0) >> (64 - 7 * literals));
+            const uint64_t packed = Bits::Pack7(next) & (~uint64_t(0) >> (64 - 7 * literals));
             if (packed != 0)
                 sink.Literals(at, packed);
             at += 7 * literals;
@@ -603,11 +686,12 @@ bool WalkBaseRow(const uint8_t* bytes, uint64_t end, uint32_t unit, uint64_t row
 }
 
 // Adds up the base row's set bits.
+template <class Bits>
 struct BaseBitCount
 {
     // Blocks of run commands need only their count of ones.
     static constexpr bool kRunBlocks = true;
-    void Literals(uint64_t, uint64_t bits) { total += CountBits64(bits); }
+    void Literals(uint64_t, uint64_t bits) { total += Bits::Count64(bits); }
     void Ones(uint64_t, uint64_t length) { total += length; }
     void OnesCount(uint64_t length) { total += length; }
     uint64_t total = 0;
@@ -618,6 +702,7 @@ struct BaseBitCount
 // while the walk is in it and placed when it leaves (Finish after the last); words the walk
 // passes in a run of set bits take 32 bits as they are. Every read of compact starts within the
 // base row's bits, so the word after it is at most compact[(bits + 31) / 32], which is cleared.
+template <class Bits>
 struct BasePlacing
 {
     static constexpr bool kRunBlocks = false;
@@ -638,10 +723,10 @@ struct BasePlacing
             return;
         if (mask != 0)
         {
-            const uint32_t count = CountBits32(mask);
+            const uint32_t count = Bits::Count32(mask);
             const uint32_t bits = Take(count);
             if (bits != 0)
-                out[word] ^= DepositBits(bits, mask, count);
+                out[word] ^= Bits::Deposit32(bits, mask, count);
         }
         word = w;
         mask = 0;
@@ -711,7 +796,8 @@ struct BasePlacing
 
 // Decodes compressed row row of the tile into out (rowWords words, cleared by the caller).
 // False when the storage is inconsistent with the tile or a stream runs out.
-bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint32_t row, uint32_t* out,
+template <class Bits>
+bool DecodeCompressedRowWith(OcclusionQuery& query, const OcclusionTile& tile, uint32_t row, uint32_t* out,
                          uint32_t rowWords, uint32_t* trailer)
 {
     const uint32_t* storage = tile.Table(kTileRows);
@@ -783,22 +869,34 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
         walkBase = uint64_t(baseEnd) * 4 * 64 <= uint64_t(rowWords) * 32;
         if (walkBase)
         {
-            BaseBitCount count;
-            ok = WalkBaseRow(reinterpret_cast<const uint8_t*>(streams), uint64_t(baseEnd) * 4, runUnit,
+            BaseBitCount<Bits> count;
+            ok = WalkBaseRow<Bits>(reinterpret_cast<const uint8_t*>(streams), uint64_t(baseEnd) * 4, runUnit,
                              uint64_t(rowWords) * 32, columns, count);
             baseBits = uint32_t(count.total);
         }
         else
-            ok = RowStreamDecoder(streams, 0, baseEnd, runUnit).Row(rowWords, decoded);
+            ok = RowStreamDecoder<Bits>(streams, 0, baseEnd, runUnit).Row(rowWords, decoded);
         if (ok && !walkBase && rowWords != 0)
         {
             decoded[rowWords - 1] &= lastMask;
             // The words are copied to base as they are counted.
             uint32_t w = 0;
+            if (Bits::kCountInstruction)
+            {
+                // A pair of words at a time; the placing counts its pairs' bits again (only the
+                // last odd word's count is kept).
+                for (; w + 2 <= rowWords; w += 2)
+                {
+                    uint64_t pair;
+                    std::memcpy(&pair, decoded + w, 8);
+                    std::memcpy(base + w, &pair, 8);
+                    baseBits += Bits::Count64(pair);
+                }
+            }
 #if defined(__SSE2__)
             // The bit counts added per lane.
             __m128i sums = _mm_setzero_si128();
-            for (; w + 4 <= rowWords; w += 4)
+            for (; !Bits::kCountInstruction && w + 4 <= rowWords; w += 4)
             {
                 // Four words' bit counts at once.
                 __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(decoded + w));
@@ -820,7 +918,7 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
 #endif
             for (; w < rowWords; ++w)
             {
-                const uint32_t v = decoded[w], count = CountBits32(v);
+                const uint32_t v = decoded[w], count = Bits::Count32(v);
                 base[w] = v;
                 baseCounts[w] = uint8_t(count);
                 baseBits += count;
@@ -828,7 +926,7 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
         }
         compactWords = (baseBits + 31) / 32;
     }
-    RowStreamDecoder reader(streams, begin, end, runUnit);
+    RowStreamDecoder<Bits> reader(streams, begin, end, runUnit);
     const uint32_t within = uint32_t(row & (groupSize - 1));
     // Without a base row the rows are combined into out, ⌈C/32⌉ words each. With one, the i-th
     // decoded bit belongs to the column of the i-th set bit of the base row. That placing is the
@@ -879,8 +977,8 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
     }
     if (ok && hasBase && baseBits != 0 && walkBase)
     {
-        BasePlacing placing{compact, out, 0, 0, 0};
-        WalkBaseRow(reinterpret_cast<const uint8_t*>(streams), uint64_t(checkpoint(0)) * 4, runUnit,
+        BasePlacing<Bits> placing{compact, out, 0, 0, 0};
+        WalkBaseRow<Bits>(reinterpret_cast<const uint8_t*>(streams), uint64_t(checkpoint(0)) * 4, runUnit,
                     uint64_t(rowWords) * 32, columns, placing);
         placing.Finish();
     }
@@ -889,29 +987,23 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
         // The combined bits go out two base words at a time, as many as their set bits, each
         // pair's taken from the bit where the words before it end (not through a window carried
         // from pair to pair). Every read starts at most at bit baseBits, so the words read are at
-        // most compact[compactWords + 2], cleared after the first row. A pair that takes none of
-        // its bits or all of them (which covers pairs of no set bit and, mostly, of 64) is placed
-        // without a branch; only mixed bits under a mixed mask are deposited a run at a time.
+        // most compact[compactWords + 2], cleared after the first row.
         uint32_t at = 0;
         uint32_t w = 0;
         for (; w + 2 <= rowWords; w += 2)
         {
-            const uint32_t count = uint32_t(baseCounts[w]) + baseCounts[w + 1];
-            const uint64_t whole = uint64_t(0) - uint64_t(count >> 6);
-            const uint64_t full = ((uint64_t(1) << (count & 63)) - 1) | whole;
+            uint64_t mask;
+            std::memcpy(&mask, base + w, 8);
+            const uint32_t count =
+                Bits::kCountInstruction ? Bits::Count64(mask) : uint32_t(baseCounts[w]) + baseCounts[w + 1];
             // The 64 bits from at: a word pair shifted down, the next word's low bits above.
             uint64_t low;
             std::memcpy(&low, compact + (at >> 5), 8);
             const uint32_t shift = at & 31;
             const uint64_t high = compact[(at >> 5) + 2];
-            const uint64_t bits = ((low >> shift) | ((high << 31) << (33 - shift))) & full;
+            const uint64_t window = (low >> shift) | ((high << 31) << (33 - shift));
             at += count;
-            uint64_t mask;
-            std::memcpy(&mask, base + w, 8);
-            uint64_t placed = (mask & (uint64_t(0) - uint64_t(bits == full))) | (bits & whole);
-            // Deposited only when 0 < bits < full in a pair of fewer than 64 set bits.
-            if (bits - 1 < ((full - 1) & ~whole))
-                placed = DepositRuns(bits, mask);
+            const uint64_t placed = Bits::DepositPair(window, count, mask);
             uint64_t pair;
             std::memcpy(&pair, out + w, 8);
             pair ^= placed;
@@ -924,11 +1016,41 @@ bool DecodeCompressedRow(OcclusionQuery& query, const OcclusionTile& tile, uint3
             std::memcpy(&pair, compact + (at >> 5), 8);
             const uint32_t bits = uint32_t(pair >> (at & 31)) & uint32_t((uint64_t(1) << count) - 1);
             if (bits != 0)
-                out[w] ^= DepositBits(bits, base[w], count);
+                out[w] ^= Bits::Deposit32(bits, base[w], count);
         }
     }
     query.ArenaRestore(mark);
     return ok;
+}
+
+bool DecodeCompressedRowPortable(OcclusionQuery& query, const OcclusionTile& tile, uint32_t row, uint32_t* out,
+                                 uint32_t rowWords, uint32_t* trailer)
+{
+    return DecodeCompressedRowWith<RowBitsPortable>(query, tile, row, out, rowWords, trailer);
+}
+
+#if defined(__x86_64__)
+// The whole decode compiled for the bit instructions: every step is inlined here, where they
+// may be used.
+VORNA_ROW_BITS_TARGET __attribute__((flatten)) bool DecodeCompressedRowBmi2(OcclusionQuery& query,
+                                                                            const OcclusionTile& tile, uint32_t row,
+                                                                            uint32_t* out, uint32_t rowWords,
+                                                                            uint32_t* trailer)
+{
+    return DecodeCompressedRowWith<RowBitsBmi2>(query, tile, row, out, rowWords, trailer);
+}
+#undef VORNA_ROW_BITS_TARGET
+#endif
+
+// DecodeCompressedRow by path, or by the portable steps when the machine does not run path.
+bool DecodeCompressedRow(RowDecodePath path, OcclusionQuery& query, const OcclusionTile& tile, uint32_t row,
+                         uint32_t* out, uint32_t rowWords, uint32_t* trailer)
+{
+#if defined(__x86_64__)
+    if (path == RowDecodePath::kBitInstructions && RowDecodePathRuns(path))
+        return DecodeCompressedRowBmi2(query, tile, row, out, rowWords, trailer);
+#endif
+    return DecodeCompressedRowPortable(query, tile, row, out, rowWords, trailer);
 }
 
 // The decoded-row cache block at the top of the arena.
@@ -1012,8 +1134,31 @@ uint32_t CoarseCellCount(const OcclusionData& data) { return CellBaseTotal(data,
 
 uint32_t FineCellCount(const OcclusionData& data) { return CellBaseTotal(data, kInfoCellBases); }
 
+bool RowDecodePathRuns(RowDecodePath path)
+{
+    if (path == RowDecodePath::kPortable)
+        return true;
+#if defined(__x86_64__)
+    // Asked of the machine once (the features are read first in case this runs before the
+    // run-time's own constructors, from another one).
+    static const bool runs = (__builtin_cpu_init(), __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+                                                        __builtin_cpu_supports("popcnt"));
+    return runs;
+#else
+    return false;
+#endif
+}
+
 const uint32_t* DecodeVisibilityRow(OcclusionQuery& query, const OcclusionTile& tile, uint32_t row, uint32_t* trailer,
                                     bool& cachePermitted)
+{
+    return DecodeVisibilityRow(query, tile, row, trailer, cachePermitted,
+                               RowDecodePathRuns(RowDecodePath::kBitInstructions) ? RowDecodePath::kBitInstructions
+                                                                                  : RowDecodePath::kPortable);
+}
+
+const uint32_t* DecodeVisibilityRow(OcclusionQuery& query, const OcclusionTile& tile, uint32_t row, uint32_t* trailer,
+                                    bool& cachePermitted, RowDecodePath path)
 {
     // A row at or above R is none (the load checks cannot see the leaf table's values of
     // packed tiles beyond their width).
@@ -1046,7 +1191,7 @@ const uint32_t* DecodeVisibilityRow(OcclusionQuery& query, const OcclusionTile& 
         slot[0] = identity;
         slot[1] = row;
         std::memset(slot + 2, 0, 4 * size_t(kVisibilityTrailerWords + rowWords));
-        if (!DecodeCompressedRow(query, tile, row, slot + kRowCacheSlotHeaderWords, rowWords, slot + 2))
+        if (!DecodeCompressedRow(path, query, tile, row, slot + kRowCacheSlotHeaderWords, rowWords, slot + 2))
         {
             slot[1] = 0xFFFFFFFFu;
             query.SetStatus(1);
@@ -1062,7 +1207,7 @@ const uint32_t* DecodeVisibilityRow(OcclusionQuery& query, const OcclusionTile& 
     if (bits == nullptr)
         return nullptr;
     std::memset(bits, 0, size_t(rowWords) * 4);
-    if (!DecodeCompressedRow(query, tile, row, bits, rowWords, trailer))
+    if (!DecodeCompressedRow(path, query, tile, row, bits, rowWords, trailer))
     {
         query.ArenaRestore(mark);
         query.SetStatus(1);

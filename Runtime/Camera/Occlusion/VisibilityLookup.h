@@ -33,12 +33,28 @@ uint32_t FineCellCount(const OcclusionData& data);
 uint32_t LookupVisibilityRow(OcclusionQuery& query, const float position[3], const QueryCamera& camera,
                              VisibleIndexList* list, uint32_t* combined, OcclusionGridBody* grid, bool useCache);
 
+// The ways compressed rows are decoded, each to the same bits: by steps every machine runs, or
+// by the machine's bit extract, deposit and count instructions (x86-64 with BMI1, BMI2 and
+// POPCNT).
+enum class RowDecodePath
+{
+    kPortable,
+    kBitInstructions
+};
+
+// Whether this machine runs path's instructions.
+bool RowDecodePathRuns(RowDecodePath path);
+
 // Row row of the tile: in the data (plain), in the cache, or in the arena's bump area (then
 // cachePermitted is cleared and the caller releases it). Null on a decoding failure (the query
 // status is then 1) or a row the data does not hold. trailer, when given, receives the row's
-// 7 trailer words (compressed rows only).
+// 7 trailer words (compressed rows only). Compressed rows are decoded by the bit instructions
+// when the machine runs them.
 const uint32_t* DecodeVisibilityRow(OcclusionQuery& query, const OcclusionTile& tile, uint32_t row, uint32_t* trailer,
                                     bool& cachePermitted);
+// The same by path (by the portable steps when the machine does not run path).
+const uint32_t* DecodeVisibilityRow(OcclusionQuery& query, const OcclusionTile& tile, uint32_t row, uint32_t* trailer,
+                                    bool& cachePermitted, RowDecodePath path);
 
 // The row's object part into list and combined (every object when the tile has no rows), its
 // grid part into the grid's bits.

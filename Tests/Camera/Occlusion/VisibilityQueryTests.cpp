@@ -436,7 +436,13 @@ OcclusionDataDesc WideRows(const std::vector<uint32_t>& rowWords, uint32_t colum
     return d;
 }
 
-// Every row of the tile made from rowWords decodes to its words.
+// Both ways of decoding compressed rows (on a machine without the bit instructions both are
+// the portable steps).
+const RowDecodePath kRowPaths[] = {RowDecodePath::kPortable, RowDecodePath::kBitInstructions};
+
+const char* PathName(RowDecodePath path) { return path == RowDecodePath::kPortable ? " portable" : " bit instructions"; }
+
+// Every row of the tile made from rowWords decodes to its words by either path.
 void ExpectRowsDecodeToTheirWords(const std::vector<uint32_t>& rowWords, uint32_t columns, bool base, uint32_t runUnit,
                                   const std::string& label)
 {
@@ -445,16 +451,17 @@ void ExpectRowsDecodeToTheirWords(const std::vector<uint32_t>& rowWords, uint32_
     ASSERT_NE(q->query, nullptr) << label;
     OcclusionTile tile{nullptr};
     ASSERT_TRUE(q->query->GetTile(0, tile));
-    for (uint32_t r = 0; r < 40; ++r)
-    {
-        uint8_t* mark = q->query->ArenaCursor();
-        bool cache = false;
-        const uint32_t* bits = DecodeVisibilityRow(*q->query, tile, r, nullptr, cache);
-        ASSERT_NE(bits, nullptr) << label << " row " << r;
-        EXPECT_TRUE(std::equal(bits, bits + words, rowWords.begin() + long(r) * words))
-            << label << " base " << base << " unit " << runUnit << " row " << r;
-        q->query->ArenaRestore(mark);
-    }
+    for (RowDecodePath path : kRowPaths)
+        for (uint32_t r = 0; r < 40; ++r)
+        {
+            uint8_t* mark = q->query->ArenaCursor();
+            bool cache = false;
+            const uint32_t* bits = DecodeVisibilityRow(*q->query, tile, r, nullptr, cache, path);
+            ASSERT_NE(bits, nullptr) << label << " row " << r << PathName(path);
+            EXPECT_TRUE(std::equal(bits, bits + words, rowWords.begin() + long(r) * words))
+                << label << " base " << base << " unit " << runUnit << " row " << r << PathName(path);
+            q->query->ArenaRestore(mark);
+        }
 }
 }
 
@@ -503,6 +510,37 @@ TEST(VisibilityRows, WideCompressedRowsDecodeToTheirPlainWordsAtEveryRowOfAGroup
         }
 }
 
+namespace VisibilityQueryTestsWideRows
+{
+// Stretches of ones over columns, whole run units of 64 to 496 columns each and as long apart,
+// from a random start.
+std::vector<std::pair<uint32_t, uint32_t>> LongStretches(std::mt19937& random, uint32_t columns)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> stretches;
+    uint32_t c = 0;
+    for (bool ones = random() % 2 == 0; c < columns; ones = !ones)
+    {
+        const uint32_t length = 8 * (8 + uint32_t(random() % 55));
+        if (ones)
+            stretches.push_back({c, c + length < columns ? c + length : columns});
+        c += length;
+    }
+    return stretches;
+}
+
+// A row that sees all of each stretch, none of it, or random columns in it.
+void SeeStretches(std::mt19937& random, const std::vector<std::pair<uint32_t, uint32_t>>& stretches, uint32_t* row)
+{
+    for (const auto& s : stretches)
+    {
+        const uint32_t kind = uint32_t(random() % 3);
+        for (uint32_t k = s.first; k < s.second; ++k)
+            if (kind == 0 || (kind == 2 && (random() & 1) != 0))
+                row[k / 32] |= 1u << (k % 32);
+    }
+}
+}
+
 TEST(VisibilityRows, BaseRowsOfLongRunsOnlyDecodeToTheirPlainWords)
 {
     // Base rows of nothing but long stretches (whole run units of 64 to 496 columns), so that
@@ -515,29 +553,50 @@ TEST(VisibilityRows, BaseRowsOfLongRunsOnlyDecodeToTheirPlainWords)
             for (bool toTheEnd : {false, true})
             {
                 const uint32_t words = (columns + 31) / 32;
-                std::vector<std::pair<uint32_t, uint32_t>> stretches;
-                uint32_t c = 0;
-                for (bool ones = random() % 2 == 0; c < columns; ones = !ones)
-                {
-                    const uint32_t length = 8 * (8 + uint32_t(random() % 55));
-                    if (ones)
-                        stretches.push_back({c, c + length < columns ? c + length : columns});
-                    c += length;
-                }
+                std::vector<std::pair<uint32_t, uint32_t>> stretches =
+                    VisibilityQueryTestsWideRows::LongStretches(random, columns);
                 if (toTheEnd)
                     stretches.push_back({columns - 40, columns});
                 std::vector<uint32_t> rowWords(size_t(40) * words, 0);
                 for (uint32_t r = 0; r < 40; ++r)
-                    for (const auto& s : stretches)
-                    {
-                        const uint32_t kind = uint32_t(random() % 3);
-                        for (uint32_t k = s.first; k < s.second; ++k)
-                            if (kind == 0 || (kind == 2 && (random() & 1) != 0))
-                                rowWords[size_t(r) * words + k / 32] |= 1u << (k % 32);
-                    }
+                    VisibilityQueryTestsWideRows::SeeStretches(random, stretches, &rowWords[size_t(r) * words]);
                 VisibilityQueryTestsWideRows::ExpectRowsDecodeToTheirWords(
                     rowWords, columns, true, runUnit, std::to_string(columns) + (toTheEnd ? " to the end" : ""));
             }
+}
+
+TEST(VisibilityRows, BaseRowsOfLongRunsAndALiteralPatchDecodeToTheirPlainWords)
+{
+    // Base rows of long stretches and one patch of 40 to 120 speckled columns (no 8 alike in a
+    // row), still read from their commands: stretches of eight literals at any column, whose
+    // last literal's high bits count. Each row sees all, none or random columns of a stretch
+    // and random columns of the patch.
+    std::mt19937 random(37);
+    for (uint32_t columns : {4096u, 6001u})
+        for (int trial = 0; trial < 6; ++trial)
+        {
+            const uint32_t words = (columns + 31) / 32;
+            const std::vector<std::pair<uint32_t, uint32_t>> stretches =
+                VisibilityQueryTestsWideRows::LongStretches(random, columns);
+            // The patch replaces what the stretches had there.
+            const uint32_t patch = 1 + uint32_t(random() % (columns - 200)), patchLength = 40 + uint32_t(random() % 81);
+            std::vector<uint8_t> speckle(patchLength, 0);
+            for (uint32_t k = 0; k < patchLength; ++k)
+                speckle[k] = k % 4 != 3 && random() % 4 != 0 ? 1 : 0;
+            std::vector<uint32_t> rowWords(size_t(40) * words, 0);
+            for (uint32_t r = 0; r < 40; ++r)
+            {
+                VisibilityQueryTestsWideRows::SeeStretches(random, stretches, &rowWords[size_t(r) * words]);
+                for (uint32_t k = 0; k < patchLength; ++k)
+                {
+                    uint32_t& word = rowWords[size_t(r) * words + (patch + k) / 32];
+                    const uint32_t bit = 1u << ((patch + k) % 32);
+                    word = speckle[k] != 0 && random() % 3 != 0 ? word | bit : word & ~bit;
+                }
+            }
+            VisibilityQueryTestsWideRows::ExpectRowsDecodeToTheirWords(
+                rowWords, columns, true, 8, std::to_string(columns) + " trial " + std::to_string(trial));
+        }
 }
 
 namespace VisibilityQueryTestsCommandStreams
@@ -668,19 +727,23 @@ void ExpectRowsAsSpelledOut(const std::vector<uint8_t>& bytes, const std::vector
             for (uint32_t w = 0; w < words; ++w)
                 expected[w] ^= row[w];
         }
-        uint8_t* mark = q->query->ArenaCursor();
-        bool cache = false;
-        const uint32_t* bits = DecodeVisibilityRow(*q->query, tile, r, nullptr, cache);
-        if (failed)
-            EXPECT_EQ(nullptr, bits) << "trial " << trial << " row " << r;
-        else
+        for (RowDecodePath path : VisibilityQueryTestsWideRows::kRowPaths)
         {
-            ASSERT_NE(nullptr, bits) << "trial " << trial << " row " << r;
-            EXPECT_TRUE(std::equal(bits, bits + words, expected.begin()))
-                << "trial " << trial << " row " << r << " columns " << columns << " unit " << unit;
+            uint8_t* mark = q->query->ArenaCursor();
+            bool cache = false;
+            const uint32_t* bits = DecodeVisibilityRow(*q->query, tile, r, nullptr, cache, path);
+            const char* name = VisibilityQueryTestsWideRows::PathName(path);
+            if (failed)
+                EXPECT_EQ(nullptr, bits) << "trial " << trial << " row " << r << name;
+            else
+            {
+                ASSERT_NE(nullptr, bits) << "trial " << trial << " row " << r << name;
+                EXPECT_TRUE(std::equal(bits, bits + words, expected.begin()))
+                    << "trial " << trial << " row " << r << " columns " << columns << " unit " << unit << name;
+            }
+            q->query->SetStatus(0);
+            q->query->ArenaRestore(mark);
         }
-        q->query->SetStatus(0);
-        q->query->ArenaRestore(mark);
     }
 }
 }
@@ -747,4 +810,72 @@ TEST(VisibilityRows, GroupsOfFewCommandsForTheirBitsDecodeAsTheirCommandsSpellOu
         }
         VisibilityQueryTestsCommandStreams::ExpectRowsAsSpelledOut(bytes, starts, columns, true, unit, trial);
     }
+}
+
+TEST(VisibilityRows, DamagedRowStorageDecodesAlikeByEitherPath)
+{
+    // Every word of a compressed tile's row storage (its head, checkpoints, streams and trailer)
+    // replaced in turn by a few values: each row decodes by the bit instructions to what the
+    // portable steps decode it to, the same words or nothing (the sanitizer build checks that
+    // neither reads or writes outside).
+    std::mt19937 random(41);
+    const uint32_t values[] = {0u, ~0u, 0x80808080u, 0x7F7F7F7Fu, 0xC1C1C1C1u};
+    for (uint32_t columns : {70u, 700u})
+        for (bool base : {false, true})
+            for (uint32_t runUnit : {1u, 8u})
+            {
+                // Stretches of visible objects with a few columns cleared in each row.
+                const uint32_t words = (columns + 31) / 32;
+                std::vector<uint32_t> rowWords(size_t(40) * words, 0);
+                std::vector<uint8_t> stretches(columns, 0);
+                for (uint32_t c = uint32_t(random() % 60); c < columns; c += 30 + uint32_t(random() % 120))
+                    for (uint32_t end = c + 20 + uint32_t(random() % 150); c < end && c < columns; ++c)
+                        stretches[c] = 1;
+                for (uint32_t r = 0; r < 40; ++r)
+                    for (uint32_t c = 0; c < columns; ++c)
+                        if (stretches[c] != 0 && random() % 9 != 0)
+                            rowWords[size_t(r) * words + c / 32] |= 1u << (c % 32);
+                auto q = LoadQuery(VisibilityQueryTestsWideRows::WideRows(rowWords, columns, base, runUnit));
+                ASSERT_NE(q->query, nullptr);
+                OcclusionTile tile{nullptr};
+                ASSERT_TRUE(q->query->GetTile(0, tile));
+                uint32_t* storage = const_cast<uint32_t*>(tile.Table(OcclusionLayout::kTileRows));
+                const uint32_t extent = tile.TableExtent(OcclusionLayout::kTileRows) / 4;
+                ASSERT_GT(extent, 8u);
+                // A decode by path: its words, or none.
+                auto decode = [&](uint32_t r, RowDecodePath path, bool& decoded) {
+                    uint8_t* mark = q->query->ArenaCursor();
+                    bool cache = false;
+                    uint32_t trailer[kVisibilityTrailerWords] = {};
+                    const uint32_t* bits = DecodeVisibilityRow(*q->query, tile, r, trailer, cache, path);
+                    decoded = bits != nullptr;
+                    std::vector<uint32_t> out(trailer, trailer + kVisibilityTrailerWords);
+                    if (decoded)
+                        out.insert(out.end(), bits, bits + words);
+                    q->query->SetStatus(0);
+                    q->query->ArenaRestore(mark);
+                    return out;
+                };
+                uint32_t decodedRows = 0, failedRows = 0;
+                for (uint32_t w = 0; w < extent; ++w)
+                    for (uint32_t v : values)
+                    {
+                        const uint32_t kept = storage[w];
+                        storage[w] = v;
+                        // Rows at the start, inside and at the end of groups of 8.
+                        for (uint32_t r : {0u, 5u, 7u, 15u, 22u, 39u})
+                        {
+                            bool portableDecoded = false, fastDecoded = false;
+                            const std::vector<uint32_t> portable = decode(r, RowDecodePath::kPortable, portableDecoded);
+                            const std::vector<uint32_t> fast = decode(r, RowDecodePath::kBitInstructions, fastDecoded);
+                            ASSERT_EQ(portableDecoded, fastDecoded) << "word " << w << " value " << v << " row " << r;
+                            EXPECT_EQ(portable, fast) << "word " << w << " value " << v << " row " << r;
+                            ++(portableDecoded ? decodedRows : failedRows);
+                        }
+                        storage[w] = kept;
+                    }
+                // The damage reaches both outcomes.
+                EXPECT_GT(decodedRows, 0u);
+                EXPECT_GT(failedRows, 0u);
+            }
 }
