@@ -1149,12 +1149,24 @@ bool RowDecodePathRuns(RowDecodePath path)
 #endif
 }
 
+RowDecodePath PreferredRowDecodePath()
+{
+#if defined(__x86_64__)
+    // Processors of these families run the deposit and extract instructions in microcode, at a
+    // cost that grows with the mask's set bits: slower than the portable steps.
+    static const bool slowDeposit =
+        (__builtin_cpu_init(), __builtin_cpu_is("amdfam15h") || __builtin_cpu_is("amdfam17h"));
+    if (slowDeposit)
+        return RowDecodePath::kPortable;
+#endif
+    return RowDecodePathRuns(RowDecodePath::kBitInstructions) ? RowDecodePath::kBitInstructions
+                                                              : RowDecodePath::kPortable;
+}
+
 const uint32_t* DecodeVisibilityRow(OcclusionQuery& query, const OcclusionTile& tile, uint32_t row, uint32_t* trailer,
                                     bool& cachePermitted)
 {
-    return DecodeVisibilityRow(query, tile, row, trailer, cachePermitted,
-                               RowDecodePathRuns(RowDecodePath::kBitInstructions) ? RowDecodePath::kBitInstructions
-                                                                                  : RowDecodePath::kPortable);
+    return DecodeVisibilityRow(query, tile, row, trailer, cachePermitted, PreferredRowDecodePath());
 }
 
 const uint32_t* DecodeVisibilityRow(OcclusionQuery& query, const OcclusionTile& tile, uint32_t row, uint32_t* trailer,

@@ -44,12 +44,14 @@ enum class RowDecodePath
 
 // Whether this machine runs path's instructions.
 bool RowDecodePathRuns(RowDecodePath path);
+// The path rows are decoded by when none is asked for: the bit instructions where the machine
+// runs them fast, else the portable steps.
+RowDecodePath PreferredRowDecodePath();
 
 // Row row of the tile: in the data (plain), in the cache, or in the arena's bump area (then
 // cachePermitted is cleared and the caller releases it). Null on a decoding failure (the query
 // status is then 1) or a row the data does not hold. trailer, when given, receives the row's
-// 7 trailer words (compressed rows only). Compressed rows are decoded by the bit instructions
-// when the machine runs them.
+// 7 trailer words (compressed rows only). Compressed rows are decoded by the preferred path.
 const uint32_t* DecodeVisibilityRow(OcclusionQuery& query, const OcclusionTile& tile, uint32_t row, uint32_t* trailer,
                                     bool& cachePermitted);
 // The same by path (by the portable steps when the machine does not run path).
