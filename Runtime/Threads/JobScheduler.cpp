@@ -161,14 +161,14 @@ bool JobScheduler::SubmitJob(int group, JobFunction function, void* userData, in
     g.jobCount.fetch_add(1, std::memory_order_seq_cst);
     // A burst of submissions costs the submitter one wake-up: the woken workers wake the rest
     // (PassWakeUpOn). The idle count is read only while a worker sleeps.
-    if (m_IdleWorkers.load(std::memory_order_relaxed) > 0 && m_WakesPending.load(std::memory_order_seq_cst) == 0)
+    if (m_IdleWorkers.load(std::memory_order_seq_cst) > 0 && m_WakesPending.load(std::memory_order_seq_cst) == 0)
         AwakeIdleWorkers(1);
     return true;
 }
 
 void JobScheduler::PassWakeUpOn(const JobGroup& group)
 {
-    if (m_IdleWorkers.load(std::memory_order_relaxed) <= 0)
+    if (m_IdleWorkers.load(std::memory_order_seq_cst) <= 0)
         return;
     // Jobs no wake-up on its way will take.
     const int uncovered = group.jobCount.load(std::memory_order_seq_cst) - group.nextJob.load(std::memory_order_relaxed) -
@@ -245,6 +245,23 @@ void JobScheduler::RunJob(JobGroup& group, const JobInfo& job)
         group.done.Signal();
 }
 
+bool JobScheduler::HasUnclaimedJob(std::memory_order order) const
+{
+    for (int i = 0; i < m_GroupCount; ++i)
+        if (m_Groups[i].nextJob.load(order) < m_Groups[i].jobCount.load(order))
+            return true;
+    return false;
+}
+
+bool JobScheduler::TakeBackIdle()
+{
+    int idle = m_IdleWorkers.load(std::memory_order_seq_cst);
+    while (idle > 0)
+        if (m_IdleWorkers.compare_exchange_weak(idle, idle - 1, std::memory_order_seq_cst))
+            return true;
+    return false;
+}
+
 // Submissions usually come in bursts, and the batches of one frame a few hundred microseconds
 // apart: a worker that just ran dry watches the groups for 50 microseconds, then, giving its
 // processor up between looks, until half a millisecond has passed before it sleeps. That saves a
@@ -256,9 +273,8 @@ bool JobScheduler::SpinForWork() const
     uint64_t elapsed = 0;
     for (int look = 1;; ++look)
     {
-        for (int i = 0; i < m_GroupCount; ++i)
-            if (m_Groups[i].nextJob.load(std::memory_order_relaxed) < m_Groups[i].jobCount.load(std::memory_order_relaxed))
-                return true;
+        if (HasUnclaimedJob(std::memory_order_relaxed))
+            return true;
         if (m_Quit.load(std::memory_order_relaxed))
             return true;
         const bool pausing = elapsed < spinTicks;
@@ -290,7 +306,14 @@ void* JobScheduler::WorkLoop(void* data)
         }
         else if (!scheduler->SpinForWork())
         {
-            scheduler->m_IdleWorkers.fetch_add(1);
+            scheduler->m_IdleWorkers.fetch_add(1, std::memory_order_seq_cst);
+            // A job submitted after the last look but before the count above saw no sleeper to
+            // wake, and a claiming worker may have passed no wake-up on for it: look once more.
+            // Sequentially consistent with the submitter's count of the job and its read of the
+            // idle count, so one of the two sees the other. Where a waker already took this
+            // worker's count, its signal is on the way and is taken below.
+            if (scheduler->HasUnclaimedJob(std::memory_order_seq_cst) && scheduler->TakeBackIdle())
+                continue;
             scheduler->m_WakeSemaphore.WaitForSignal();
             scheduler->m_WakesPending.fetch_sub(1, std::memory_order_seq_cst);
         }

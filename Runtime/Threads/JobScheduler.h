@@ -65,6 +65,9 @@ private:
     // A worker that claimed a job of the group wakes up to kWakesPerWorker sleepers while the
     // group holds more unclaimed jobs than wake-ups are on their way.
     void PassWakeUpOn(const JobGroup& group);
+    bool HasUnclaimedJob(std::memory_order order) const;
+    // Undoes a worker's own count among the sleepers, unless a waker has already taken it.
+    bool TakeBackIdle();
     bool SpinForWork() const;
     void RunJob(JobGroup& group, const JobInfo& job);
     bool IsOpenGroup(int group) const;

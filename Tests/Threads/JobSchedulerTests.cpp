@@ -2,6 +2,8 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <algorithm>
 #include <vector>
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
@@ -201,28 +203,58 @@ int WaitForTheOthers(void* data)
     gathering->arrived.fetch_add(1);
     return PollUntil([gathering] { return gathering->arrived.load() >= gathering->expected; }) ? 1 : 0;
 }
-}
 
-// A burst of submissions wakes one sleeping worker from the submitter and the woken ones wake the
-// rest: a job for every worker and the waiting submitter runs on all of them at once, burst after
-// burst, the workers having fallen asleep between (their watch for work lasts half a millisecond).
-TEST(JobScheduler, ABurstOfJobsWakesEverySleepingWorker)
+// Submits a job for every worker and the waiting submitter, which hold their threads until all of
+// them run at once, burst after burst; the workers fall asleep between the bursts (their watch
+// for work lasts half a millisecond).
+void RunGatheringBursts(JobScheduler& scheduler, int bursts)
 {
-    const int kWorkers = 7;
-    JobScheduler scheduler(kWorkers, 4);
-    for (int burst = 0; burst < 3; ++burst)
+    const int threads = scheduler.GetWorkerCount() + 1;
+    for (int burst = 0; burst < bursts; ++burst)
     {
         Thread::Sleep(0.02);
         Gathering gathering;
-        gathering.expected = kWorkers + 1;
-        std::vector<int> met(size_t(kWorkers + 1), -1);
-        const int group = scheduler.BeginGroup(kWorkers + 1);
+        gathering.expected = threads;
+        std::vector<int> met(size_t(threads), -1);
+        const int group = scheduler.BeginGroup(threads);
         ASSERT_NE(-1, group);
         for (int& m : met)
             ASSERT_TRUE(scheduler.SubmitJob(group, WaitForTheOthers, &gathering, &m));
         scheduler.WaitForGroup(group);
-        EXPECT_EQ(std::vector<int>(size_t(kWorkers + 1), 1), met) << burst;
+        EXPECT_EQ(std::vector<int>(size_t(threads), 1), met) << burst;
     }
+}
+}
+
+// A burst of submissions wakes one sleeping worker from the submitter and the woken ones wake the
+// rest, so every job of the burst finds a thread.
+TEST(JobScheduler, ABurstOfJobsWakesEverySleepingWorker)
+{
+    JobScheduler scheduler(7, 4);
+    RunGatheringBursts(scheduler, 3);
+}
+
+// On a machine with more runnable threads than processors a worker can lose its processor between
+// its last look for work and going to sleep, for milliseconds: the jobs submitted meanwhile must
+// still reach it. Threads that only burn processor time make this test's machine such a one.
+TEST(JobScheduler, ABurstOfJobsWakesEveryWorkerOnAnOverloadedMachine)
+{
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> burners;
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < 4 * processors; ++i)
+        burners.emplace_back([&stop] {
+            while (!stop.load(std::memory_order_relaxed))
+            {
+            }
+        });
+    {
+        JobScheduler scheduler(7, 4);
+        RunGatheringBursts(scheduler, 20);
+    }
+    stop.store(true);
+    for (std::thread& burner : burners)
+        burner.join();
 }
 
 namespace
