@@ -289,6 +289,13 @@ D3D11Call& D3D11Layer::Record(const char* name, std::initializer_list<int64_t> a
     return calls.back();
 }
 
+void D3D11Layer::RecordMade(size_t callIndex, const void* object)
+{
+    D3D11Call& call = calls[callIndex];
+    call.args.push_back(int64_t(reinterpret_cast<intptr_t>(object)));
+    call.made = true;
+}
+
 std::vector<D3D11Call> D3D11Layer::CallsNamed(const char* name) const
 {
     std::vector<D3D11Call> found;
@@ -385,9 +392,7 @@ HRESULT ID3D11Device::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SU
     *buffer = new ID3D11Buffer(*desc);
     if (data != nullptr && data->pSysMem != nullptr)
         std::memcpy((*buffer)->Bytes(0)->data(), data->pSysMem, desc->ByteWidth);
-    // The new buffer's address as the last argument: logs tell a new object from an old one
-    // whose address it reuses.
-    s_D3D11Layer.calls[callIndex].args.push_back(Arg(*buffer));
+    s_D3D11Layer.RecordMade(callIndex, *buffer);
     return S_OK;
 }
 
@@ -398,6 +403,7 @@ HRESULT ID3D11Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3
                                             int64_t(desc->ArraySize), int64_t(desc->Format),
                                             int64_t(desc->SampleDesc.Count), int64_t(desc->Usage),
                                             int64_t(desc->BindFlags)});
+    const size_t callIndex = s_D3D11Layer.calls.size() - 1;
     *texture = nullptr;
     const HRESULT result = NextResult(s_D3D11Layer.createTextureResults);
     if (result != S_OK)
@@ -421,6 +427,7 @@ HRESULT ID3D11Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3
                 std::memcpy(bytes.data() + size_t(row) * pitch,
                             static_cast<const uint8_t*>(level.pSysMem) + size_t(row) * level.SysMemPitch, pitch);
         }
+    s_D3D11Layer.RecordMade(callIndex, made);
     *texture = made;
     return S_OK;
 }
@@ -432,6 +439,7 @@ HRESULT MakeD3D11View(const char* name, ID3D11Resource* resource, const Desc* de
 {
     s_D3D11Layer.Record(name, {Arg(resource), desc != nullptr ? int64_t(desc->Format) : -1,
                                desc != nullptr ? int64_t(desc->ViewDimension) : -1});
+    const size_t callIndex = s_D3D11Layer.calls.size() - 1;
     *view = nullptr;
     if (resource == nullptr || (resource->BindFlags() & bindFlag) == 0 ||
         (desc != nullptr && !D3D11LayerViewFormatFits(resource->Format(), desc->Format)))
@@ -442,6 +450,7 @@ HRESULT MakeD3D11View(const char* name, ID3D11Resource* resource, const Desc* de
     else
         viewDesc.Format = resource->Format();
     *view = new View(resource, viewDesc);
+    s_D3D11Layer.RecordMade(callIndex, *view);
     return S_OK;
 }
 
@@ -449,11 +458,13 @@ template <typename State, typename Desc>
 HRESULT MakeD3D11State(const char* name, const Desc* desc, State** state)
 {
     s_D3D11Layer.Record(name);
+    const size_t callIndex = s_D3D11Layer.calls.size() - 1;
     *state = nullptr;
     const HRESULT result = NextResult(s_D3D11Layer.createStateResults);
     if (result != S_OK)
         return result;
     *state = new State(*desc);
+    s_D3D11Layer.RecordMade(callIndex, *state);
     return S_OK;
 }
 }  // namespace
@@ -494,6 +505,7 @@ HRESULT ID3D11Device::CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc, I
 HRESULT ID3D11Device::CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query** query)
 {
     s_D3D11Layer.Record("CreateQuery", {int64_t(desc->Query)});
+    const size_t callIndex = s_D3D11Layer.calls.size() - 1;
     *query = nullptr;
     HRESULT result = S_OK;
     if (desc->Query == D3D11_QUERY_TIMESTAMP)
@@ -503,6 +515,7 @@ HRESULT ID3D11Device::CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query** qu
     if (result != S_OK)
         return result;
     *query = new ID3D11Query(*desc);
+    s_D3D11Layer.RecordMade(callIndex, *query);
     return S_OK;
 }
 

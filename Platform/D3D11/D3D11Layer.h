@@ -26,6 +26,14 @@ struct D3D11Call
 {
     std::string name;
     std::vector<int64_t> args;
+    // Set when the call made an object: its address is then the last argument, so that logs tell
+    // a new object from an old one whose address it reuses.
+    bool made = false;
+    // The arguments without the made object's address.
+    std::vector<int64_t> Described() const
+    {
+        return made ? std::vector<int64_t>(args.begin(), args.end() - 1) : args;
+    }
 };
 
 struct D3D11Layer
@@ -71,6 +79,8 @@ struct D3D11Layer
     std::vector<std::pair<const void*, std::string>> releases;
 
     D3D11Call& Record(const char* name, std::initializer_list<int64_t> args = {});
+    // Adds the object that recorded call callIndex made as its last argument.
+    void RecordMade(size_t callIndex, const void* object);
     std::vector<D3D11Call> CallsNamed(const char* name) const;
     int CountCalls(const char* name) const;
     // The names of every recorded call, joined by one space (order checks).

@@ -112,8 +112,7 @@ HRESULT MakeLayerShader(const char* name, D3D11LayerStage stage, const void* byt
     if (result != S_OK)
         return result;
     *shader = new Shader(bytecode, length);
-    // The new object's address last, as CreateBuffer records it.
-    GetD3D11Layer().calls[callIndex].args.push_back(LayerArg(*shader));
+    GetD3D11Layer().RecordMade(callIndex, *shader);
     return S_OK;
 }
 }  // namespace
@@ -221,9 +220,7 @@ HRESULT ID3D11Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements
         }
     }
     *layout = new ID3D11InputLayout(elements, count, signature, length);
-    // The new layout's address last, as CreateBuffer records it: logs tell a new layout from an
-    // old one whose address it reuses.
-    GetD3D11Layer().calls[callIndex].args.push_back(LayerArg(*layout));
+    GetD3D11Layer().RecordMade(callIndex, *layout);
     return S_OK;
 }
 

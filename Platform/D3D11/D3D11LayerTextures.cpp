@@ -91,6 +91,7 @@ HRESULT ID3D11Device::CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3
     GetD3D11Layer().Record("CreateTexture3D", {int64_t(desc->Width), int64_t(desc->Height), int64_t(desc->Depth),
                                                int64_t(desc->MipLevels), int64_t(desc->Format),
                                                int64_t(desc->Usage), int64_t(desc->BindFlags)});
+    const size_t callIndex = GetD3D11Layer().calls.size() - 1;
     *texture = nullptr;
     const HRESULT result = NextTextureResult();
     if (result != S_OK)
@@ -117,6 +118,7 @@ HRESULT ID3D11Device::CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3
                                     size_t(row) * level.SysMemPitch,
                                 pitch);
         }
+    GetD3D11Layer().RecordMade(callIndex, made);
     *texture = made;
     return S_OK;
 }
@@ -125,6 +127,7 @@ HRESULT ID3D11Device::CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11S
 {
     GetD3D11Layer().Record("CreateSamplerState", {int64_t(desc->Filter), int64_t(desc->AddressU),
                                                   int64_t(desc->MaxAnisotropy)});
+    const size_t callIndex = GetD3D11Layer().calls.size() - 1;
     *state = nullptr;
     std::deque<HRESULT>& results = GetD3D11Layer().createStateResults;
     if (!results.empty())
@@ -137,6 +140,7 @@ HRESULT ID3D11Device::CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11S
     if (desc->MaxAnisotropy > 16)
         return E_INVALIDARG;
     *state = new ID3D11SamplerState(*desc);
+    GetD3D11Layer().RecordMade(callIndex, *state);
     return S_OK;
 }
 

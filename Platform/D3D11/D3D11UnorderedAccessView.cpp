@@ -122,6 +122,7 @@ HRESULT ID3D11Device::CreateUnorderedAccessView(ID3D11Resource* resource, const 
         return E_INVALIDARG;
     *view = new ID3D11UnorderedAccessView(resource, viewDesc);
     call.args.push_back(ViewArg(*view));
+    call.made = true;
     return S_OK;
 }
 

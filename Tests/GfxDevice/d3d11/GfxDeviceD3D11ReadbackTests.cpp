@@ -100,7 +100,7 @@ TEST(D3D11Readback, ScreenshotsReadTheRectangleBottomRowFirstAsRGBA)
     EXPECT_EQ(expected, shot);
     const std::vector<D3D11Call> made = fixture.env.layer.CallsNamed("CreateTexture2D");
     ASSERT_EQ(1u, made.size());
-    EXPECT_EQ((std::vector<int64_t>{3, 2, 1, 1, 28, 1, D3D11_USAGE_STAGING, 0}), made[0].args);
+    EXPECT_EQ((std::vector<int64_t>{3, 2, 1, 1, 28, 1, D3D11_USAGE_STAGING, 0}), made[0].Described());
     // The staging texture lives for the call only.
     const int live = fixture.env.layer.liveObjects;
     ASSERT_TRUE(fixture.device->CaptureScreenshot(1, 0, 3, 2, shot.data()));

@@ -25,14 +25,9 @@ std::vector<std::string> NormalizedLog(const D3D11Layer& layer, size_t from)
     for (size_t i = from; i < layer.calls.size(); ++i)
     {
         const D3D11Call& call = layer.calls[i];
-        // A new object (its address last: buffers, shaders, input layouts, random-write views)
-        // takes a new number even where an old one had the address.
-        const bool made = (call.name == "CreateBuffer" && call.args.size() == 5) ||
-                          (call.name == "CreateInputLayout" && call.args.size() == 3) ||
-                          (call.name == "CreateUnorderedAccessView" && call.args.size() == 7) ||
-                          (call.name.size() > 12 && call.name.compare(call.name.size() - 6, 6, "Shader") == 0 &&
-                           call.name.compare(0, 6, "Create") == 0 && call.args.size() == 3);
-        if (made)
+        // A new object (its address last) takes a new number even where an old one had the
+        // address.
+        if (call.made)
             order[call.args.back()] = ++numbers;
         std::string line = call.name;
         for (int64_t value : call.args)

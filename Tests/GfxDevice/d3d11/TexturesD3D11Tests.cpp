@@ -115,7 +115,7 @@ TEST(D3D11TextureUploads, TexturesTakeTheFormatLevelsAndSizeOfTheirUpload)
         EXPECT_EQ((std::vector<int64_t>{int64_t(c.width), int64_t(c.width), int64_t(c.levels), 1, int64_t(c.dxgi), 1,
                                         D3D11_USAGE_DEFAULT,
                                         int64_t(D3D11_BIND_SHADER_RESOURCE | (c.flags != 0 ? UINT(D3D11_BIND_RENDER_TARGET) : 0u))}),
-                  made[0].args);
+                  made[0].Described());
         ID3D11Resource* texture = fixture.Texture(40);
         ASSERT_NE(nullptr, texture);
         EXPECT_EQ(c.flags != 0 ? UINT(D3D11_RESOURCE_MISC_GDI_COMPATIBLE) : 0u, texture->MiscFlags());
@@ -158,8 +158,8 @@ TEST(D3D11TextureUploads, BlockLevelsReachTheirLevelsThroughStagingAndReuploadsW
     fixture.Upload(41, data, 4, 4, kTexFormatDXT1, 3);
     const std::vector<D3D11Call> made = fixture.env.layer.CallsNamed("CreateTexture2D");
     ASSERT_EQ(4u, made.size()) << "the texture and staging textures of 4 x 4 with 1, 2 and 3 levels";
-    EXPECT_EQ((std::vector<int64_t>{4, 4, 2, 1, 71, 1, D3D11_USAGE_STAGING, 0}), made[2].args) << "the 2 x 2 level";
-    EXPECT_EQ((std::vector<int64_t>{4, 4, 3, 1, 71, 1, D3D11_USAGE_STAGING, 0}), made[3].args) << "the 1 x 1 level";
+    EXPECT_EQ((std::vector<int64_t>{4, 4, 2, 1, 71, 1, D3D11_USAGE_STAGING, 0}), made[2].Described()) << "the 2 x 2 level";
+    EXPECT_EQ((std::vector<int64_t>{4, 4, 3, 1, 71, 1, D3D11_USAGE_STAGING, 0}), made[3].Described()) << "the 1 x 1 level";
     // Each level was mapped at the staging texture's last level.
     const std::vector<D3D11Call> maps = fixture.env.layer.CallsNamed("Map");
     ASSERT_EQ(3u, maps.size());
@@ -192,7 +192,7 @@ TEST(D3D11TextureUploads, BlockLevelsReachTheirLevelsThroughStagingAndReuploadsW
     fixture.Upload(41, rgba, 8, 8, kTexFormatRGBA32, 1);
     const std::vector<D3D11Call> remade = fixture.env.layer.CallsNamed("CreateTexture2D");
     ASSERT_FALSE(remade.empty());
-    EXPECT_EQ((std::vector<int64_t>{8, 8, 1, 1, 28, 1, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE}), remade[0].args);
+    EXPECT_EQ((std::vector<int64_t>{8, 8, 1, 1, 28, 1, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE}), remade[0].Described());
     EXPECT_EQ(rgba, fixture.Level(41, 0));
     EXPECT_TRUE(fixture.env.layer.errors.empty());
 }
