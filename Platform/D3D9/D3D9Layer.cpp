@@ -72,6 +72,11 @@ D3D9Call& D3D9Layer::Record(const char* name, std::initializer_list<int64_t> arg
     return calls.back();
 }
 
+void D3D9Layer::RecordMade(size_t callIndex, const void* object)
+{
+    calls[callIndex].made = int64_t(reinterpret_cast<intptr_t>(object));
+}
+
 std::vector<D3D9Call> D3D9Layer::CallsNamed(const char* name) const
 {
     std::vector<D3D9Call> found;
@@ -382,6 +387,7 @@ HRESULT IDirect3DDevice9::CreateDepthStencilSurface(UINT width, UINT height, D3D
     if (layer.createDepthStencilResult != S_OK)
         return layer.createDepthStencilResult;
     *surface = new IDirect3DSurface9({format, width, height, multiSample});
+    layer.RecordMade(layer.calls.size() - 1, *surface);
     return S_OK;
 }
 
@@ -394,6 +400,7 @@ HRESULT IDirect3DDevice9::CreateRenderTarget(UINT width, UINT height, D3DFORMAT 
     if (surface == nullptr || width == 0 || height == 0)
         return D3DERR_INVALIDCALL;
     *surface = new IDirect3DSurface9({format, width, height, multiSample}, lockable != FALSE);
+    GetD3D9Layer().RecordMade(GetD3D9Layer().calls.size() - 1, *surface);
     return S_OK;
 }
 
@@ -405,6 +412,7 @@ HRESULT IDirect3DDevice9::CreateOffscreenPlainSurface(UINT width, UINT height, D
     if (surface == nullptr || width == 0 || height == 0)
         return D3DERR_INVALIDCALL;
     *surface = new IDirect3DSurface9({format, width, height, D3DMULTISAMPLE_NONE}, true);
+    GetD3D9Layer().RecordMade(GetD3D9Layer().calls.size() - 1, *surface);
     return S_OK;
 }
 
@@ -490,6 +498,7 @@ HRESULT IDirect3DDevice9::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query
     if (query == nullptr || result != S_OK)
         return result;
     *query = new IDirect3DQuery9(type, layer.queryBusyAnswers);
+    layer.RecordMade(layer.calls.size() - 1, *query);
     return S_OK;
 }
 

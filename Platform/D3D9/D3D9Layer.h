@@ -80,6 +80,9 @@ struct D3D9Call
 {
     std::string name;
     std::vector<int64_t> args;
+    // The address of the object the call made (0 when none), so that logs tell a new object from
+    // an old one whose address it reuses.
+    int64_t made = 0;
 };
 
 struct D3D9Layer
@@ -126,6 +129,8 @@ struct D3D9Layer
 
     // Appends a call; returns it for more arguments.
     D3D9Call& Record(const char* name, std::initializer_list<int64_t> args = {});
+    // Notes the object that recorded call callIndex made.
+    void RecordMade(size_t callIndex, const void* object);
     // Calls of that name, in order.
     std::vector<D3D9Call> CallsNamed(const char* name) const;
     int CountCalls(const char* name) const;

@@ -376,6 +376,7 @@ HRESULT IDirect3DDevice9::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf
     if (length == 0 || ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED))
         return D3DERR_INVALIDCALL;
     *buffer = new IDirect3DVertexBuffer9(length, usage, pool);
+    layer.RecordMade(layer.calls.size() - 1, *buffer);
     return S_OK;
 }
 
@@ -393,6 +394,7 @@ HRESULT IDirect3DDevice9::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT 
     if (length == 0 || format != D3DFMT_INDEX16 || ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED))
         return D3DERR_INVALIDCALL;
     *buffer = new IDirect3DIndexBuffer9(length, usage, format, pool);
+    layer.RecordMade(layer.calls.size() - 1, *buffer);
     return S_OK;
 }
 
@@ -416,6 +418,7 @@ HRESULT IDirect3DDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* eleme
         list.push_back(elements[i]);
     }
     *declaration = new IDirect3DVertexDeclaration9(std::move(list));
+    layer.RecordMade(layer.calls.size() - 1, *declaration);
     return S_OK;
 }
 
@@ -680,6 +683,7 @@ HRESULT IDirect3DDevice9::CreateVertexShader(const DWORD* tokens, IDirect3DVerte
     if (const HRESULT scripted = TakeShaderCreateResult(); scripted != S_OK)
         return scripted;
     *shader = new IDirect3DVertexShader9(std::move(kept));
+    GetD3D9Layer().RecordMade(GetD3D9Layer().calls.size() - 1, *shader);
     return S_OK;
 }
 
@@ -695,6 +699,7 @@ HRESULT IDirect3DDevice9::CreatePixelShader(const DWORD* tokens, IDirect3DPixelS
     if (const HRESULT scripted = TakeShaderCreateResult(); scripted != S_OK)
         return scripted;
     *shader = new IDirect3DPixelShader9(std::move(kept));
+    GetD3D9Layer().RecordMade(GetD3D9Layer().calls.size() - 1, *shader);
     return S_OK;
 }
 

@@ -209,6 +209,7 @@ HRESULT IDirect3DDevice9::CreateTexture(UINT width, UINT height, UINT levels, DW
     if (result != S_OK)
         return result;
     *texture = new IDirect3DTexture9(width, height, levels, usage, format, pool);
+    layer.RecordMade(layer.calls.size() - 1, *texture);
     return S_OK;
 }
 
@@ -223,6 +224,7 @@ HRESULT IDirect3DDevice9::CreateCubeTexture(UINT edge, UINT levels, DWORD usage,
     if (result != S_OK)
         return result;
     *texture = new IDirect3DCubeTexture9(edge, levels, usage, format, pool);
+    layer.RecordMade(layer.calls.size() - 1, *texture);
     return S_OK;
 }
 
@@ -241,5 +243,6 @@ HRESULT IDirect3DDevice9::CreateVolumeTexture(UINT width, UINT height, UINT dept
     if (result != S_OK)
         return result;
     *texture = new IDirect3DVolumeTexture9(width, height, depth, levels, usage, format, pool);
+    layer.RecordMade(layer.calls.size() - 1, *texture);
     return S_OK;
 }

@@ -350,3 +350,59 @@ TEST(D3D9FrameFences, TheMaximumBoundsTheQueriesInFlight)
         EXPECT_EQ(c.inFlight, GetD3D9FrameFenceCount());
     }
 }
+
+// Every call of the layer that makes an object notes the object, so that a log tells a new object
+// from a released one whose address it reuses; a refused call notes none.
+TEST(D3D9Creation, EveryMadeObjectIsNotedWithItsCall)
+{
+    D3D9TestEnvironment env;
+    ASSERT_NE(nullptr, env.CreateDevice());
+    IDirect3DDevice9* device = GetD3D9Device();
+    ASSERT_NE(nullptr, device);
+    std::vector<IDirect3DResource9*> made;
+    auto expectNoted = [&env, &made](const char* name, IDirect3DResource9* object) {
+        ASSERT_NE(nullptr, object) << name;
+        made.push_back(object);
+        EXPECT_EQ(name, env.layer.calls.back().name);
+        EXPECT_EQ(int64_t(reinterpret_cast<intptr_t>(object)), env.layer.calls.back().made) << name;
+    };
+    IDirect3DVertexBuffer9* vertices = nullptr;
+    EXPECT_EQ(S_OK, device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vertices, nullptr));
+    expectNoted("CreateVertexBuffer", vertices);
+    IDirect3DIndexBuffer9* indices = nullptr;
+    EXPECT_EQ(S_OK, device->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr));
+    expectNoted("CreateIndexBuffer", indices);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          D3D9DeclarationEnd()};
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    EXPECT_EQ(S_OK, device->CreateVertexDeclaration(elements, &declaration));
+    expectNoted("CreateVertexDeclaration", declaration);
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(S_OK, device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+    expectNoted("CreateTexture", texture);
+    IDirect3DCubeTexture9* cube = nullptr;
+    EXPECT_EQ(S_OK, device->CreateCubeTexture(4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr));
+    expectNoted("CreateCubeTexture", cube);
+    IDirect3DVolumeTexture9* volume = nullptr;
+    EXPECT_EQ(S_OK, device->CreateVolumeTexture(4, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume, nullptr));
+    expectNoted("CreateVolumeTexture", volume);
+    IDirect3DSurface9* target = nullptr;
+    EXPECT_EQ(S_OK, device->CreateRenderTarget(4, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &target, nullptr));
+    expectNoted("CreateRenderTarget", target);
+    IDirect3DSurface9* plain = nullptr;
+    EXPECT_EQ(S_OK, device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &plain, nullptr));
+    expectNoted("CreateOffscreenPlainSurface", plain);
+    IDirect3DSurface9* depth = nullptr;
+    EXPECT_EQ(S_OK, device->CreateDepthStencilSurface(4, 4, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr));
+    expectNoted("CreateDepthStencilSurface", depth);
+    IDirect3DQuery9* query = nullptr;
+    EXPECT_EQ(S_OK, device->CreateQuery(D3DQUERYTYPE_EVENT, &query));
+    expectNoted("CreateQuery", query);
+
+    IDirect3DVertexBuffer9* none = nullptr;
+    EXPECT_NE(S_OK, device->CreateVertexBuffer(0, 0, 0, D3DPOOL_MANAGED, &none, nullptr));
+    EXPECT_EQ(nullptr, none);
+    EXPECT_EQ(0, env.layer.calls.back().made);
+    for (IDirect3DResource9* object : made)
+        object->Release();
+}

@@ -35,10 +35,14 @@ const std::map<std::string, std::vector<size_t>>& PointerArguments()
 std::vector<std::string> NormalizedLog(const D3D9Layer& layer, size_t from)
 {
     std::map<int64_t, int> order;
+    int numbers = 0;
     std::vector<std::string> lines;
     for (size_t i = from; i < layer.calls.size(); ++i)
     {
         const D3D9Call& call = layer.calls[i];
+        // A new object takes a new number even where an old one had the address.
+        if (call.made != 0)
+            order[call.made] = ++numbers;
         const auto pointers = PointerArguments().find(call.name);
         std::string line = call.name;
         for (size_t a = 0; a < call.args.size(); ++a)
@@ -46,7 +50,12 @@ std::vector<std::string> NormalizedLog(const D3D9Layer& layer, size_t from)
             int64_t value = call.args[a];
             if (pointers != PointerArguments().end() &&
                 std::find(pointers->second.begin(), pointers->second.end(), a) != pointers->second.end() && value != 0)
-                value = order.emplace(value, int(order.size()) + 1).first->second;
+            {
+                auto found = order.find(value);
+                if (found == order.end())
+                    found = order.emplace(value, ++numbers).first;
+                value = found->second;
+            }
             line += " " + std::to_string(value);
         }
         lines.push_back(line);
