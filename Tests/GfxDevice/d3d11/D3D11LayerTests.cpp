@@ -333,14 +333,10 @@ TEST(D3D11Layer, EveryMadeObjectIsRecordedLastInItsCall)
     ASSERT_TRUE(fixture.ready);
     ID3D11Device* device = fixture.device;
     D3D11Layer& layer = fixture.env.layer;
-    struct Made
-    {
-        const char* name;
-        ID3D11DeviceChild* object;
-    };
-    std::vector<Made> made;
-    auto expectMadeLast = [&layer](const char* name, const void* object) {
+    std::vector<ID3D11DeviceChild*> made;
+    auto expectMadeLast = [&layer, &made](const char* name, ID3D11DeviceChild* object) {
         ASSERT_NE(nullptr, object) << name;
+        made.push_back(object);
         const D3D11Call& call = layer.calls.back();
         EXPECT_EQ(name, call.name);
         EXPECT_TRUE(call.made) << name;
@@ -350,49 +346,40 @@ TEST(D3D11Layer, EveryMadeObjectIsRecordedLastInItsCall)
 
     ID3D11Buffer* buffer = fixture.Buffer(64, D3D11_USAGE_DEFAULT, 0);
     expectMadeLast("CreateBuffer", buffer);
-    made.push_back({"CreateBuffer", buffer});
     ID3D11Texture2D* texture = fixture.Texture(4, 4, 1, D3D11_USAGE_DEFAULT, 0);
     expectMadeLast("CreateTexture2D", texture);
-    made.push_back({"CreateTexture2D", texture});
 
     D3D11_TEXTURE3D_DESC volumeDesc = {4, 4, 4, 1, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT,
                                        D3D11_BIND_SHADER_RESOURCE, 0, 0};
     ID3D11Texture3D* volume = nullptr;
     EXPECT_EQ(S_OK, device->CreateTexture3D(&volumeDesc, nullptr, &volume));
     expectMadeLast("CreateTexture3D", volume);
-    made.push_back({"CreateTexture3D", volume});
 
     ID3D11ShaderResourceView* view = nullptr;
     EXPECT_EQ(S_OK, device->CreateShaderResourceView(texture, nullptr, &view));
     expectMadeLast("CreateShaderResourceView", view);
-    made.push_back({"CreateShaderResourceView", view});
 
     D3D11_BLEND_DESC blendDesc = {};
     ID3D11BlendState* blend = nullptr;
     EXPECT_EQ(S_OK, device->CreateBlendState(&blendDesc, &blend));
     expectMadeLast("CreateBlendState", blend);
-    made.push_back({"CreateBlendState", blend});
     D3D11_DEPTH_STENCIL_DESC depthDesc = {};
     ID3D11DepthStencilState* depth = nullptr;
     EXPECT_EQ(S_OK, device->CreateDepthStencilState(&depthDesc, &depth));
     expectMadeLast("CreateDepthStencilState", depth);
-    made.push_back({"CreateDepthStencilState", depth});
     D3D11_RASTERIZER_DESC rasterDesc = {};
     ID3D11RasterizerState* raster = nullptr;
     EXPECT_EQ(S_OK, device->CreateRasterizerState(&rasterDesc, &raster));
     expectMadeLast("CreateRasterizerState", raster);
-    made.push_back({"CreateRasterizerState", raster});
     D3D11_SAMPLER_DESC samplerDesc = {};
     samplerDesc.MaxAnisotropy = 1;
     ID3D11SamplerState* sampler = nullptr;
     EXPECT_EQ(S_OK, device->CreateSamplerState(&samplerDesc, &sampler));
     expectMadeLast("CreateSamplerState", sampler);
-    made.push_back({"CreateSamplerState", sampler});
     D3D11_QUERY_DESC queryDesc = {D3D11_QUERY_EVENT, 0};
     ID3D11Query* query = nullptr;
     EXPECT_EQ(S_OK, device->CreateQuery(&queryDesc, &query));
     expectMadeLast("CreateQuery", query);
-    made.push_back({"CreateQuery", query});
 
     // Refused: no object, no address.
     D3D11_BUFFER_DESC empty = {0, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
@@ -403,5 +390,5 @@ TEST(D3D11Layer, EveryMadeObjectIsRecordedLastInItsCall)
     EXPECT_EQ(4u, layer.calls.back().args.size());
 
     for (auto it = made.rbegin(); it != made.rend(); ++it)
-        it->object->Release();
+        (*it)->Release();
 }
