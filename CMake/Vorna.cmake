@@ -216,6 +216,44 @@ function(vorna_test_optimization target)
   endif()
 endfunction()
 
+# vorna_sanitizer_environment(<out-var> [var=value...]): a test's environment with the
+# sanitizer build's own options added to the test's (its children, the players it starts,
+# inherit them).
+# - thread: reports inside system libraries that synchronise where the sanitizer cannot see
+#   are suppressed.
+# - address: the leak checker does not follow the dynamic thread-local blocks of libraries
+#   loaded at run time (the OpenGL driver's): for a block 16 bytes past a page boundary the
+#   compiler's sanitizer runtime reads its bounds from the words before it, which this C
+#   library does not keep there, and the checker crashed at exit on the range it read. The
+#   static thread-local storage (the engine's) is still scanned.
+function(vorna_sanitizer_environment out)
+  if(VORNA_SANITIZE STREQUAL "thread")
+    set(variable TSAN_OPTIONS)
+    set(options "suppressions=${CMAKE_SOURCE_DIR}/Tests/tsan.supp")
+    set(separator " ")
+  elseif(VORNA_SANITIZE STREQUAL "address")
+    set(variable ASAN_OPTIONS)
+    set(options "intercept_tls_get_addr=0")
+    set(separator ":")
+  else()
+    set(${out} "${ARGN}" PARENT_SCOPE)
+    return()
+  endif()
+  set(env "")
+  set(found FALSE)
+  foreach(item IN LISTS ARGN)
+    if(item MATCHES "^${variable}=")
+      set(item "${item}${separator}${options}")
+      set(found TRUE)
+    endif()
+    list(APPEND env "${item}")
+  endforeach()
+  if(NOT found)
+    list(APPEND env "${variable}=${options}")
+  endif()
+  set(${out} "${env}" PARENT_SCOPE)
+endfunction()
+
 # vorna_test(<name> DIRS dir... [FILES file...] [EXCLUDE file...] LIBS lib... [ENV var=value...])
 function(vorna_test name)
   cmake_parse_arguments(A "" "" "DIRS;FILES;EXCLUDE;LIBS;ENV" ${ARGN})
@@ -236,25 +274,8 @@ function(vorna_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   # Cases run in a random order (GTEST_RANDOM_SEED picks the order; CI prints it).
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 --gtest_shuffle)
-  # Reports inside system libraries that synchronise where the sanitizer cannot see are suppressed
-  # (added to the test's own options, if it has any).
-  if(VORNA_SANITIZE STREQUAL "thread")
-    set(tsan_suppressions "suppressions=${CMAKE_SOURCE_DIR}/Tests/tsan.supp")
-    set(env "")
-    set(found FALSE)
-    foreach(item IN LISTS A_ENV)
-      if(item MATCHES "^TSAN_OPTIONS=")
-        set(item "${item} ${tsan_suppressions}")
-        set(found TRUE)
-      endif()
-      list(APPEND env "${item}")
-    endforeach()
-    if(NOT found)
-      list(APPEND env "TSAN_OPTIONS=${tsan_suppressions}")
-    endif()
-    set(A_ENV "${env}")
-  endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${A_ENV}")
+  vorna_sanitizer_environment(env ${A_ENV})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${env}")
 endfunction()
 
 # vorna_benchmark(<name> FILES file... LIBS lib...)

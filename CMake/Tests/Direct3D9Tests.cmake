@@ -12,7 +12,7 @@ vorna_test(Direct3D9Tests DIRS Tests/GfxDevice/d3d Tests/GfxDevice/d3d11
                  Tests/GfxDevice/opengl/GLDeviceInMode.cpp Tests/GfxDevice/opengl/GLTestDevice.cpp
                  Tests/GfxDevice/opengl/GLTexturePixels.cpp
            LIBS gfxd3d d3d9 gfxtestsupport gfx shaders
-           ENV LP_NUM_THREADS=1 "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/d3d/lsan.supp:use_tls=0")
+           ENV LP_NUM_THREADS=1 "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/opengl/lsan.supp")
 # The program exports its plug-in device callback, so that it can stand in its own plug-in row.
 target_link_options(Direct3D9Tests PRIVATE -rdynamic)
 # With -DVORNA_LIBFUZZER=ON (clang) the libFuzzer binary of shader assembly text and fog patching:

@@ -5,7 +5,7 @@
 vorna_test(OpenGLTests DIRS Tests/GfxDevice/opengl
            FILES Tests/Utilities/LogCapture.cpp Tests/GfxDevice/opengl/Fuzz/ArbFogFuzzTarget.cpp
            LIBS gfx gfxtestsupport
-           ENV LP_NUM_THREADS=1 "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/opengl/lsan.supp:use_tls=0")
+           ENV LP_NUM_THREADS=1 "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/opengl/lsan.supp")
 if(VORNA_LIBFUZZER)
   add_executable(ArbFogFuzzer Tests/GfxDevice/opengl/Fuzz/ArbFogFuzzTarget.cpp)
   target_compile_options(ArbFogFuzzer PRIVATE -fsanitize=fuzzer,address)
@@ -58,5 +58,6 @@ add_test(NAME OpenGLWindowTests
 # The longest suite, mostly players waiting for their frames: it starts first (COST) and runs
 # beside the others, so that a machine of few cores is not left with it alone at the end. Its
 # players draw on one rasteriser thread each, and their bounds are many times their run time.
-set_tests_properties(OpenGLWindowTests PROPERTIES TIMEOUT 1200 COST 10000 ENVIRONMENT
-                      "LP_NUM_THREADS=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/lsan.supp")
+vorna_sanitizer_environment(VORNA_GL_WINDOW_TEST_ENV LP_NUM_THREADS=1
+                            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/OpenGLWindow/lsan.supp")
+set_tests_properties(OpenGLWindowTests PROPERTIES TIMEOUT 1200 COST 10000 ENVIRONMENT "${VORNA_GL_WINDOW_TEST_ENV}")

@@ -2,8 +2,7 @@
 # test, on the desktop OpenGL device (Mesa's surfaceless EGL platform), and on the Direct3D 9
 # device over the recording layer against the OpenGL device's file; one frame of clears, a grab
 # and read-backs on the Direct3D 11, Direct3D 9 and OpenGL devices. It draws on the Direct3D 9
-# device beside the OpenGL device on Mesa, so its leak check is Direct3D9Tests': on a loaded machine
-# the checker crashed at exit walking the threads' dynamic thread-local blocks (every test passed).
+# device beside the OpenGL device on Mesa.
 vorna_test(ScreenshotTests FILES Tests/Misc/CaptureScreenshotTests.cpp Tests/Misc/CaptureScreenshotGLTests.cpp
            Tests/Misc/CaptureScreenshotD3D9Tests.cpp Tests/Misc/CaptureScreenshotD3D11Tests.cpp
            Tests/Misc/ScreenshotPNG.cpp Tests/Utilities/LogCapture.cpp Tests/Graphics/TextureTestEnvironment.cpp
@@ -12,6 +11,6 @@ vorna_test(ScreenshotTests FILES Tests/Misc/CaptureScreenshotTests.cpp Tests/Mis
            Tests/GfxDevice/d3d11/D3D11TestEnvironment.cpp
            Tests/GfxDevice/opengl/FakeDXGI.cpp
            LIBS graphics gfxd3d d3d9 gfxtestsupport
-           ENV LP_NUM_THREADS=1 "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/d3d/lsan.supp:use_tls=0")
+           ENV LP_NUM_THREADS=1 "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tests/GfxDevice/opengl/lsan.supp")
 # The Direct3D 9 environment's plug-in row is the program's own exported callback.
 target_link_options(ScreenshotTests PRIVATE -rdynamic)

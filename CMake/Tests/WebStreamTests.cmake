@@ -20,5 +20,6 @@ else()
   target_link_libraries(WebStreamParserFuzzer PRIVATE webstream)
   add_test(NAME WebStreamParserFuzzer
            COMMAND WebStreamParserFuzzer --seconds 10 ${CMAKE_SOURCE_DIR}/Tests/CommonWebPlugin/Fuzz/Corpus)
-  set_tests_properties(WebStreamParserFuzzer PROPERTIES TIMEOUT 120)
+  vorna_sanitizer_environment(VORNA_FUZZER_TEST_ENV)
+  set_tests_properties(WebStreamParserFuzzer PROPERTIES TIMEOUT 120 ENVIRONMENT "${VORNA_FUZZER_TEST_ENV}")
 endif()

@@ -61,4 +61,5 @@ add_test(NAME WinPlayerDisplayTests
                  $<TARGET_FILE:WinPlayerDisplayTests> "${VORNA_XVFB_RUN_DIALOG}")
 # Alone: it starts a display server and whole players, and two display servers started at
 # once by xvfb-run can take the same display number.
-set_tests_properties(WinPlayerDisplayTests PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
+vorna_sanitizer_environment(VORNA_DISPLAY_TEST_ENV)
+set_tests_properties(WinPlayerDisplayTests PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE ENVIRONMENT "${VORNA_DISPLAY_TEST_ENV}")
