@@ -107,12 +107,12 @@ std::string WriteConfig(const char* name, const std::string& text)
     return folder;
 }
 
-// In a namespace child: starts a listening connection from the configuration and waits for the
-// first announcement the receiver gets, into text (its bytes, the count in received); 0, or the
-// child's exit code for the step that failed.
-int ReceiveFirstAnnouncement(const char* name, const char* config, Socket& receiver, char (&text)[512], int& received)
+// In a namespace child: starts a listening connection from the configuration folder (written by
+// the parent, which removes it when its tests end) and waits for the first announcement the
+// receiver gets, into text (its bytes, the count in received); 0, or the child's exit code for
+// the step that failed.
+int ReceiveFirstAnnouncement(const std::string& folder, Socket& receiver, char (&text)[512], int& received)
 {
-    const std::string folder = WriteConfig(name, config);
     PlayerConnection::Initialize(folder.c_str(), false);
     PlayerConnection* connection = PlayerConnection::Get();
     if (connection == nullptr || !connection->IsListening())
@@ -324,6 +324,7 @@ TEST(PlayerConnection, AnOverLargeClaimClosesTheConnection)
 
 TEST(PlayerConnection, ListenModeAnnouncesAndAcceptsInsideANetworkNamespace)
 {
+    const std::string folder = WriteConfig("playerconnection-listen", "listen 77 1 0 0");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)
@@ -335,7 +336,7 @@ TEST(PlayerConnection, ListenModeAnnouncesAndAcceptsInsideANetworkNamespace)
 
         char text[512] = {};
         int received = 0;
-        if (const int failed = ReceiveFirstAnnouncement("playerconnection-listen", "listen 77 1 0 0", receiver, text, received))
+        if (const int failed = ReceiveFirstAnnouncement(folder, receiver, text, received))
             _exit(failed);
         if (text[received - 1] != 0)
             _exit(6);
@@ -506,6 +507,7 @@ TEST(PlayerConnection, TheAnnouncementGoesToTheLinkLocalBroadcastOrToTheMulticas
     } cases[] = {{"169.254.3.7/16", "169.254.3.7", "169.254.255.255"}, {"10.169.254.1/8", "10.169.254.1", "225.0.0.222"}};
     for (const auto& c : cases)
     {
+        const std::string folder = WriteConfig("playerconnection-target", "listen 77 0 0 0");
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0)
@@ -519,7 +521,7 @@ TEST(PlayerConnection, TheAnnouncementGoesToTheLinkLocalBroadcastOrToTheMulticas
             LogCapture log;
             char text[512] = {};
             int received = 0;
-            if (const int failed = ReceiveFirstAnnouncement("playerconnection-target", "listen 77 0 0 0", receiver, text, received))
+            if (const int failed = ReceiveFirstAnnouncement(folder, receiver, text, received))
                 _exit(failed);
             if (std::strncmp(text, (std::string("[IP] ") + c.ip + " ").c_str(), 6 + std::strlen(c.ip)) != 0)
                 _exit(6);
