@@ -1,8 +1,8 @@
 # The frame loop's screenshots: against a pattern-reading device with cameras kept by the
 # test, on the desktop OpenGL device (Mesa's surfaceless EGL platform), and on the Direct3D 9
 # device over the recording layer against the OpenGL device's file; one frame of clears, a grab
-# and read-backs on the Direct3D 11, Direct3D 9 and OpenGL devices. It draws on the Direct3D 9
-# device beside the OpenGL device on Mesa.
+# and read-backs on the Direct3D 11, Direct3D 9 and OpenGL devices. It draws on Mesa, so it takes
+# the OpenGL suites' leak suppressions.
 vorna_test(ScreenshotTests FILES Tests/Misc/CaptureScreenshotTests.cpp Tests/Misc/CaptureScreenshotGLTests.cpp
            Tests/Misc/CaptureScreenshotD3D9Tests.cpp Tests/Misc/CaptureScreenshotD3D11Tests.cpp
            Tests/Misc/ScreenshotPNG.cpp Tests/Utilities/LogCapture.cpp Tests/Graphics/TextureTestEnvironment.cpp
