@@ -612,9 +612,9 @@ inline void XorWords(uint32_t* to, const uint32_t* from, uint32_t n)
 // The base row read from its commands as RowStreamDecoder reads them for a row of rowBits bits
 // (commands are read while bits are missing), without writing its bits: its set bits below
 // limit (the column count) go to sink as stretches of literals, sink.Literals(at, bits) with at
-// most 56 bits, and as runs of set bits, sink.Ones(at, length); a sink with kRunBlocks set
-// takes the ones of sixteen run commands at a time as sink.OnesCount(length), without their
-// places. False when the stream ends before the row does.
+// most 56 bits, and as runs of set bits, sink.Ones(at, length); sixteen run commands that end
+// below limit go to it as one block, sink.Runs16(at, commands, unit). False when the stream ends
+// before the row does.
 template <class Bits, class Sink>
 bool WalkBaseRow(const uint8_t* bytes, uint64_t end, uint32_t unit, uint64_t rowBits, uint64_t limit, Sink& sink)
 {
@@ -625,23 +625,19 @@ bool WalkBaseRow(const uint8_t* bytes, uint64_t end, uint32_t unit, uint64_t row
             return false;
         const uint32_t command = bytes[byte];
 #if defined(__SSE2__)
-        if (Sink::kRunBlocks && (command & 0x80) != 0 && byte + 16 <= end)
+        if ((command & 0x80) != 0 && byte + 16 <= end)
         {
             // Sixteen run commands that end below limit are all read (each starts below it, so
-            // below rowBits) and none is cut: their ones go to the sink as one count.
+            // below rowBits) and none is cut: they go to the sink as one block.
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte));
             if (_mm_movemask_epi8(x) == 0xFFFF)
             {
-                const __m128i units = _mm_and_si128(x, _mm_set1_epi8(0x3F));
-                const __m128i ones = _mm_cmpeq_epi8(_mm_and_si128(x, _mm_set1_epi8(0x40)), _mm_set1_epi8(0x40));
-                __m128i sums = _mm_sad_epu8(units, _mm_setzero_si128());
-                __m128i oneSums = _mm_sad_epu8(_mm_and_si128(units, ones), _mm_setzero_si128());
+                __m128i sums = _mm_sad_epu8(_mm_and_si128(x, _mm_set1_epi8(0x3F)), _mm_setzero_si128());
                 sums = _mm_add_epi64(sums, _mm_unpackhi_epi64(sums, sums));
-                oneSums = _mm_add_epi64(oneSums, _mm_unpackhi_epi64(oneSums, oneSums));
                 const uint64_t length = uint64_t(_mm_cvtsi128_si64(sums)) * unit;
                 if (at + length < limit)
                 {
-                    sink.OnesCount(uint64_t(_mm_cvtsi128_si64(oneSums)) * unit);
+                    sink.Runs16(at, x, unit);
                     at += length;
                     byte += 16;
                     continue;
@@ -689,11 +685,19 @@ bool WalkBaseRow(const uint8_t* bytes, uint64_t end, uint32_t unit, uint64_t row
 template <class Bits>
 struct BaseBitCount
 {
-    // Blocks of run commands need only their count of ones.
-    static constexpr bool kRunBlocks = true;
     void Literals(uint64_t, uint64_t bits) { total += Bits::Count64(bits); }
     void Ones(uint64_t, uint64_t length) { total += length; }
-    void OnesCount(uint64_t length) { total += length; }
+#if defined(__SSE2__)
+    // Sixteen run commands need only their count of ones.
+    void Runs16(uint64_t, __m128i x, uint32_t unit)
+    {
+        const __m128i units = _mm_and_si128(x, _mm_set1_epi8(0x3F));
+        const __m128i ones = _mm_cmpeq_epi8(_mm_and_si128(x, _mm_set1_epi8(0x40)), _mm_set1_epi8(0x40));
+        __m128i sums = _mm_sad_epu8(_mm_and_si128(units, ones), _mm_setzero_si128());
+        sums = _mm_add_epi64(sums, _mm_unpackhi_epi64(sums, sums));
+        total += uint64_t(_mm_cvtsi128_si64(sums)) * unit;
+    }
+#endif
     uint64_t total = 0;
 };
 
@@ -705,8 +709,6 @@ struct BaseBitCount
 template <class Bits>
 struct BasePlacing
 {
-    static constexpr bool kRunBlocks = false;
-    void OnesCount(uint64_t) {}
     // The next count (1 ... 32) combined bits.
     uint32_t Take(uint32_t count)
     {
@@ -786,6 +788,63 @@ struct BasePlacing
             at += count;
             length -= count;
         }
+    }
+#if defined(__SSE2__)
+    // Sixteen run commands from bit at, all below the column count: the gathered bits placed
+    // first (their columns come before the runs'), then each run of ones given its bits at once,
+    // its first and last words' under a mask and the words between whole.
+    void Runs16(uint64_t at, __m128i x, uint32_t unit)
+    {
+        Move(~uint64_t(0));
+        uint8_t commands[16];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(commands), x);
+        uint64_t t = taken;
+        for (uint32_t i = 0; i < 16; ++i)
+        {
+            const uint64_t length = (commands[i] & 0x3F) * unit;
+            if ((commands[i] & 0x40) != 0 && length != 0)
+            {
+                const uint64_t stop = at + length;
+                uint64_t a = at;
+                if ((a & 31) != 0)
+                {
+                    const uint64_t head = 32 - (a & 31) < length ? 32 - (a & 31) : length;
+                    out[a >> 5] ^= Window(t, uint32_t(head)) << (a & 31);
+                    t += head;
+                    a += head;
+                }
+                const uint64_t whole = (stop - a) >> 5;
+                uint32_t* to = out + (a >> 5);
+                const uint32_t* from = compact + (t >> 5);
+                if ((t & 31) == 0)
+                    for (uint64_t k = 0; k < whole; ++k)
+                        to[k] ^= from[k];
+                else
+                    for (uint64_t k = 0; k < whole; ++k)
+                    {
+                        uint64_t pair;
+                        std::memcpy(&pair, from + k, 8);
+                        to[k] ^= uint32_t(pair >> (t & 31));
+                    }
+                a += 32 * whole;
+                t += 32 * whole;
+                if (a < stop)
+                {
+                    out[a >> 5] ^= Window(t, uint32_t(stop - a));
+                    t += stop - a;
+                }
+            }
+            at += length;
+        }
+        taken = t;
+    }
+#endif
+    // The count (1 ... 32) combined bits from bit t.
+    uint32_t Window(uint64_t t, uint32_t count) const
+    {
+        uint64_t pair;
+        std::memcpy(&pair, compact + (t >> 5), 8);
+        return uint32_t(pair >> (t & 31)) & uint32_t(~uint64_t(0) >> (64 - count));
     }
     const uint32_t* compact;
     uint32_t* out;

@@ -565,6 +565,34 @@ TEST(VisibilityRows, BaseRowsOfLongRunsOnlyDecodeToTheirPlainWords)
             }
 }
 
+TEST(VisibilityRows, BaseRowsOfWholeWordRunsDecodeToTheirPlainWords)
+{
+    // Base rows of stretches of whole words on word boundaries (three words of every eight), so
+    // that the combined bits go out a word at a time, and one stretch of 40 columns that ends
+    // inside a word, after which they are taken from inside a combined word. Each row sees all,
+    // none or random columns of every stretch.
+    std::mt19937 random(41);
+    for (uint32_t columns : {4096u, 6001u})
+        for (uint32_t runUnit : {4u, 8u})
+            for (uint32_t odd : {0u, 1000u, 3000u})
+            {
+                const uint32_t words = (columns + 31) / 32;
+                std::vector<std::pair<uint32_t, uint32_t>> stretches;
+                for (uint32_t w = 0; 32 * w < columns; w += 8)
+                {
+                    const uint32_t start = 32 * w, stop = 32 * (w + 3) < columns ? 32 * (w + 3) : columns;
+                    if (odd != 0 && start <= odd && odd < start + 256)
+                        stretches.push_back({start + 136, start + 176});
+                    stretches.push_back({start, stop});
+                }
+                std::vector<uint32_t> rowWords(size_t(40) * words, 0);
+                for (uint32_t r = 0; r < 40; ++r)
+                    VisibilityQueryTestsWideRows::SeeStretches(random, stretches, &rowWords[size_t(r) * words]);
+                VisibilityQueryTestsWideRows::ExpectRowsDecodeToTheirWords(
+                    rowWords, columns, true, runUnit, std::to_string(columns) + " odd stretch at " + std::to_string(odd));
+            }
+}
+
 TEST(VisibilityRows, BaseRowsOfLongRunsAndALiteralPatchDecodeToTheirPlainWords)
 {
     // Base rows of long stretches and one patch of 40 to 120 speckled columns (no 8 alike in a
