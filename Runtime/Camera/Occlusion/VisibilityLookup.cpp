@@ -84,6 +84,8 @@ struct RowBitsPortable
 {
     // Bit counts are taken four words at a time in SSE lanes and kept per word for the placing.
     static constexpr bool kCountInstruction = false;
+    // Literals are packed sixteen at a time (no Store32).
+    static constexpr bool kWide = false;
     // The low seven bits of every byte packed together: pairs, then fours, then eight.
     static uint64_t Pack7(uint64_t next)
     {
@@ -136,6 +138,7 @@ struct RowBitsBmi2
 {
     // A word pair's bit count is one instruction.
     static constexpr bool kCountInstruction = true;
+    static constexpr bool kWide = false;
     static uint64_t Load8(const uint8_t* from)
     {
         uint64_t v;
@@ -164,6 +167,29 @@ struct RowBitsBmi2
     VORNA_ROW_BITS_TARGET static uint64_t DepositPair(uint64_t window, uint32_t, uint64_t mask)
     {
         return _pdep_u64(window, mask);
+    }
+};
+
+#define VORNA_ROW_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
+// The bit instructions' steps with thirty-two literals packed at once in 256-bit registers, for
+// decoders compiled for them (DecodeCompressedRowAvx2) on machines that have them.
+struct RowBitsAvx2 : RowBitsBmi2
+{
+    static constexpr bool kWide = true;
+    // The 32 literal command bytes at from packed to 28 bytes at to (30 bytes are written): pairs
+    // as l + 128 h, fours as p + 2^14 q by multiply-adds, eights by moving each upper 28-bit
+    // field down 4 bits, then each 128-bit lane's two 7-byte chunks put together.
+    VORNA_ROW_WIDE_TARGET static void Store32(uint8_t* to, const uint8_t* from)
+    {
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+        x = _mm256_maddubs_epi16(_mm256_set1_epi16(0x8001), x);
+        x = _mm256_madd_epi16(x, _mm256_set1_epi32(0x40000001));
+        x = _mm256_or_si256(_mm256_and_si256(x, _mm256_set1_epi64x(0x0FFFFFFF)),
+                            _mm256_and_si256(_mm256_srli_epi64(x, 4), _mm256_set1_epi64x(0x00FFFFFFF0000000ll)));
+        x = _mm256_shuffle_epi8(x, _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, -1, -1, 0, 1, 2, 3,
+                                                    4, 5, 6, 8, 9, 10, 11, 12, 13, 14, -1, -1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 14), _mm256_extracti128_si256(x, 1));
     }
 };
 #endif
@@ -559,8 +585,13 @@ private:
             const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte + 16));
             if (_mm_movemask_epi8(_mm_or_si128(x, y)) != 0)
                 break;
-            Bits::Store16(to, bytes + byte, x);
-            Bits::Store16(to + 14, bytes + byte + 16, y);
+            if constexpr (Bits::kWide)
+                Bits::Store32(to, bytes + byte);
+            else
+            {
+                Bits::Store16(to, bytes + byte, x);
+                Bits::Store16(to + 14, bytes + byte + 16, y);
+            }
             to += 28;
             byte += 32;
         }
@@ -1098,6 +1129,16 @@ VORNA_ROW_BITS_TARGET __attribute__((flatten)) bool DecodeCompressedRowBmi2(Occl
 {
     return DecodeCompressedRowWith<RowBitsBmi2>(query, tile, row, out, rowWords, trailer);
 }
+
+// The same compiled for the 256-bit vector instructions as well.
+VORNA_ROW_WIDE_TARGET __attribute__((flatten)) bool DecodeCompressedRowAvx2(OcclusionQuery& query,
+                                                                            const OcclusionTile& tile, uint32_t row,
+                                                                            uint32_t* out, uint32_t rowWords,
+                                                                            uint32_t* trailer)
+{
+    return DecodeCompressedRowWith<RowBitsAvx2>(query, tile, row, out, rowWords, trailer);
+}
+#undef VORNA_ROW_WIDE_TARGET
 #undef VORNA_ROW_BITS_TARGET
 #endif
 
@@ -1108,6 +1149,8 @@ bool DecodeCompressedRow(RowDecodePath path, OcclusionQuery& query, const Occlus
 #if defined(__x86_64__)
     if (path == RowDecodePath::kBitInstructions && RowDecodePathRuns(path))
         return DecodeCompressedRowBmi2(query, tile, row, out, rowWords, trailer);
+    if (path == RowDecodePath::kWideInstructions && RowDecodePathRuns(path))
+        return DecodeCompressedRowAvx2(query, tile, row, out, rowWords, trailer);
 #endif
     return DecodeCompressedRowPortable(query, tile, row, out, rowWords, trailer);
 }
@@ -1202,7 +1245,8 @@ bool RowDecodePathRuns(RowDecodePath path)
     // run-time's own constructors, from another one).
     static const bool runs = (__builtin_cpu_init(), __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
                                                         __builtin_cpu_supports("popcnt"));
-    return runs;
+    static const bool wide = runs && __builtin_cpu_supports("avx2");
+    return path == RowDecodePath::kWideInstructions ? wide : runs;
 #else
     return false;
 #endif
@@ -1218,6 +1262,8 @@ RowDecodePath PreferredRowDecodePath()
     if (slowDeposit)
         return RowDecodePath::kPortable;
 #endif
+    if (RowDecodePathRuns(RowDecodePath::kWideInstructions))
+        return RowDecodePath::kWideInstructions;
     return RowDecodePathRuns(RowDecodePath::kBitInstructions) ? RowDecodePath::kBitInstructions
                                                               : RowDecodePath::kPortable;
 }

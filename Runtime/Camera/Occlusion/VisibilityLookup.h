@@ -33,19 +33,20 @@ uint32_t FineCellCount(const OcclusionData& data);
 uint32_t LookupVisibilityRow(OcclusionQuery& query, const float position[3], const QueryCamera& camera,
                              VisibleIndexList* list, uint32_t* combined, OcclusionGridBody* grid, bool useCache);
 
-// The ways compressed rows are decoded, each to the same bits: by steps every machine runs, or
-// by the machine's bit extract, deposit and count instructions (x86-64 with BMI1, BMI2 and
-// POPCNT).
+// The ways compressed rows are decoded, each to the same bits: by steps every machine runs, by
+// the machine's bit extract, deposit and count instructions (x86-64 with BMI1, BMI2 and POPCNT),
+// or by those and its 256-bit vector instructions (AVX2 as well).
 enum class RowDecodePath
 {
     kPortable,
-    kBitInstructions
+    kBitInstructions,
+    kWideInstructions
 };
 
 // Whether this machine runs path's instructions.
 bool RowDecodePathRuns(RowDecodePath path);
-// The path rows are decoded by when none is asked for: the bit instructions where the machine
-// runs them fast, else the portable steps.
+// The path rows are decoded by when none is asked for: the bit instructions (with the vector
+// ones where it has them) where the machine runs them fast, else the portable steps.
 RowDecodePath PreferredRowDecodePath();
 
 // Row row of the tile: in the data (plain), in the cache, or in the arena's bump area (then

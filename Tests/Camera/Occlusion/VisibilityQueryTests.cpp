@@ -436,11 +436,17 @@ OcclusionDataDesc WideRows(const std::vector<uint32_t>& rowWords, uint32_t colum
     return d;
 }
 
-// Both ways of decoding compressed rows (on a machine without the bit instructions both are
-// the portable steps).
-const RowDecodePath kRowPaths[] = {RowDecodePath::kPortable, RowDecodePath::kBitInstructions};
+// Every way of decoding compressed rows (on a machine without a way's instructions it is the
+// portable steps).
+const RowDecodePath kRowPaths[] = {RowDecodePath::kPortable, RowDecodePath::kBitInstructions,
+                                   RowDecodePath::kWideInstructions};
 
-const char* PathName(RowDecodePath path) { return path == RowDecodePath::kPortable ? " portable" : " bit instructions"; }
+const char* PathName(RowDecodePath path)
+{
+    return path == RowDecodePath::kPortable          ? " portable"
+           : path == RowDecodePath::kBitInstructions ? " bit instructions"
+                                                     : " wide instructions";
+}
 
 // Every row of the tile made from rowWords decodes to its words by either path.
 void ExpectRowsDecodeToTheirWords(const std::vector<uint32_t>& rowWords, uint32_t columns, bool base, uint32_t runUnit,
@@ -840,7 +846,7 @@ TEST(VisibilityRows, GroupsOfFewCommandsForTheirBitsDecodeAsTheirCommandsSpellOu
     }
 }
 
-TEST(VisibilityRows, DamagedRowStorageDecodesAlikeByEitherPath)
+TEST(VisibilityRows, DamagedRowStorageDecodesAlikeByEveryPath)
 {
     // Every word of a compressed tile's row storage (its head, checkpoints, streams and trailer)
     // replaced in turn by a few values: each row decodes by the bit instructions to what the
@@ -893,11 +899,16 @@ TEST(VisibilityRows, DamagedRowStorageDecodesAlikeByEitherPath)
                         // Rows at the start, inside and at the end of groups of 8.
                         for (uint32_t r : {0u, 5u, 7u, 15u, 22u, 39u})
                         {
-                            bool portableDecoded = false, fastDecoded = false;
+                            bool portableDecoded = false;
                             const std::vector<uint32_t> portable = decode(r, RowDecodePath::kPortable, portableDecoded);
-                            const std::vector<uint32_t> fast = decode(r, RowDecodePath::kBitInstructions, fastDecoded);
-                            ASSERT_EQ(portableDecoded, fastDecoded) << "word " << w << " value " << v << " row " << r;
-                            EXPECT_EQ(portable, fast) << "word " << w << " value " << v << " row " << r;
+                            for (RowDecodePath path : {RowDecodePath::kBitInstructions, RowDecodePath::kWideInstructions})
+                            {
+                                bool fastDecoded = false;
+                                const std::vector<uint32_t> fast = decode(r, path, fastDecoded);
+                                const char* name = VisibilityQueryTestsWideRows::PathName(path);
+                                ASSERT_EQ(portableDecoded, fastDecoded) << "word " << w << " value " << v << " row " << r << name;
+                                EXPECT_EQ(portable, fast) << "word " << w << " value " << v << " row " << r << name;
+                            }
                             ++(portableDecoded ? decodedRows : failedRows);
                         }
                         storage[w] = kept;
