@@ -313,8 +313,8 @@ struct CompressedRows
     OcclusionTile tile{nullptr};
 };
 
-// Row 7 decoded by the way the machine's fastest (the bit instructions where it has them), or by
-// the given one.
+// Row 7 decoded by the way the machine's fastest (the bit instructions, and the vector ones with
+// them, where it has them), or by the given one.
 void DecodeCompressedRow(benchmark::State& state, CompressedRows* rows, const RowDecodePath* path = nullptr)
 {
     uint64_t sum = 0;
@@ -357,6 +357,15 @@ void BM_DecodeCompressedRowRunsPortable(benchmark::State& state)
     DecodeCompressedRow(state, Rows(true), &kPortableRowPath);
 }
 BENCHMARK(BM_DecodeCompressedRowRunsPortable);
+
+// The random rows by the bit instructions without the 256-bit vector ones.
+const RowDecodePath kBitInstructionsRowPath = RowDecodePath::kBitInstructions;
+
+void BM_DecodeCompressedRowBitInstructions(benchmark::State& state)
+{
+    DecodeCompressedRow(state, Rows(false), &kBitInstructionsRowPath);
+}
+BENCHMARK(BM_DecodeCompressedRowBitInstructions);
 
 // The command bytes row 7 reads: the base row's stream and the whole of group 0's after it.
 struct RowCommandBytes
