@@ -743,9 +743,7 @@ struct BasePlacing
     // The next count (1 ... 32) combined bits.
     uint32_t Take(uint32_t count)
     {
-        uint64_t pair;
-        std::memcpy(&pair, compact + (taken >> 5), 8);
-        const uint32_t bits = uint32_t(pair >> (taken & 31)) & uint32_t(~uint64_t(0) >> (64 - count));
+        const uint32_t bits = Window(taken, count);
         taken += count;
         return bits;
     }
@@ -800,14 +798,7 @@ struct BasePlacing
                 // Whole words (nothing gathered in them): 32 bits each as they are. The walk is
                 // left in the last of them, with nothing gathered.
                 const uint64_t whole = length >> 5;
-                const uint32_t* from = compact + (taken >> 5);
-                const uint32_t down = uint32_t(taken & 31);
-                for (uint64_t k = 0; k < whole; ++k)
-                {
-                    uint64_t pair;
-                    std::memcpy(&pair, from + k, 8);
-                    out[w + k] ^= uint32_t(pair >> down);
-                }
+                XorWholeWords(out + w, taken, whole);
                 taken += 32 * whole;
                 word = w + whole - 1;
                 at += 32 * whole;
@@ -845,18 +836,7 @@ struct BasePlacing
                     a += head;
                 }
                 const uint64_t whole = (stop - a) >> 5;
-                uint32_t* to = out + (a >> 5);
-                const uint32_t* from = compact + (t >> 5);
-                if ((t & 31) == 0)
-                    for (uint64_t k = 0; k < whole; ++k)
-                        to[k] ^= from[k];
-                else
-                    for (uint64_t k = 0; k < whole; ++k)
-                    {
-                        uint64_t pair;
-                        std::memcpy(&pair, from + k, 8);
-                        to[k] ^= uint32_t(pair >> (t & 31));
-                    }
+                XorWholeWords(out + (a >> 5), t, whole);
                 a += 32 * whole;
                 t += 32 * whole;
                 if (a < stop)
@@ -876,6 +856,25 @@ struct BasePlacing
         uint64_t pair;
         std::memcpy(&pair, compact + (t >> 5), 8);
         return uint32_t(pair >> (t & 31)) & uint32_t(~uint64_t(0) >> (64 - count));
+    }
+    // whole words of combined bits from bit t exclusive-ored into to, straight across when t
+    // starts a word.
+    void XorWholeWords(uint32_t* to, uint64_t t, uint64_t whole) const
+    {
+        const uint32_t* from = compact + (t >> 5);
+        const uint32_t down = uint32_t(t & 31);
+        if (down == 0)
+        {
+            for (uint64_t k = 0; k < whole; ++k)
+                to[k] ^= from[k];
+            return;
+        }
+        for (uint64_t k = 0; k < whole; ++k)
+        {
+            uint64_t pair;
+            std::memcpy(&pair, from + k, 8);
+            to[k] ^= uint32_t(pair >> down);
+        }
     }
     const uint32_t* compact;
     uint32_t* out;
