@@ -587,16 +587,10 @@ NxU32 NxActor::linearSweep(const NxVec3& motion, NxU32 flags, void* userData, Nx
         NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxActor::linearSweep: needs a finite motion and room for the hits");
         return 0;
     }
-    // Mesh shapes are not swept.
     KitVector<KitSweptVolume> volumes;
     KitVector<NxShape*> swept;
-    volumes.reserve(m_Shapes.size());
-    for (NxShape* shape : m_Shapes)
-        if (!shape->IsMesh())
-        {
-            volumes.push_back(KitVolumeOfShape(*shape));
-            swept.push_back(shape);
-        }
+    KitVector<NxVec3> corners;
+    KitMovingVolumesOfShapes(m_Shapes, volumes, swept, corners);
     return m_Scene->SweepVolumes(volumes.data(), swept.data(), NxU32(volumes.size()), motion, flags, userData, nbShapes,
                                  hits, 0xFFFFFFFF, this);
 }
