@@ -39,7 +39,7 @@ btTransform Frame(const NxJointDesc& desc, int i, const BulletJointSide& side, b
 
 btScalar MotorImpulse(const NxMotorDesc& motor, btScalar dt) { return btScalar(motor.maxForce) * dt; }
 
-void ApplyHinge(const NxRevoluteJointDesc& desc, btHingeConstraint& hinge, btScalar dt)
+void ApplyHinge(const NxRevoluteJointDesc& desc, btHingeConstraint& hinge, NxReal velocity, btScalar dt)
 {
     if (desc.flags & NX_RJF_LIMIT_ENABLED)
     {
@@ -53,8 +53,13 @@ void ApplyHinge(const NxRevoluteJointDesc& desc, btHingeConstraint& hinge, btSca
     }
     else
         hinge.setLimit(1.0f, -1.0f);  // low above high: no limit
-    const bool motor = (desc.flags & NX_RJF_MOTOR_ENABLED) != 0 && std::fabs(desc.motor.velTarget) < 1e30f;
-    hinge.enableAngularMotor(motor, motor ? desc.motor.velTarget : 0.0f, MotorImpulse(desc.motor, dt));
+    bool motor = (desc.flags & NX_RJF_MOTOR_ENABLED) != 0 && std::fabs(desc.motor.velTarget) < 1e30f;
+    // A free-spinning motor only drives: at or beyond its target in the target's sense it lets
+    // the hinge run on instead of braking it.
+    const NxReal target = desc.motor.velTarget;
+    if (motor && desc.motor.freeSpin != 0 && (target >= 0.0f ? velocity >= target : velocity <= target))
+        motor = false;
+    hinge.enableAngularMotor(motor, motor ? target : 0.0f, MotorImpulse(desc.motor, dt));
 }
 
 void SetMotion(btGeneric6DofSpring2Constraint& d6, int index, NxU32 motion, btScalar low, btScalar high)
@@ -214,7 +219,10 @@ void ApplyBulletJointSettings(const NxJoint& joint, BulletJointMirror& mirror, b
     if (joint.getType() == NX_JOINT_DISTANCE)
         return;
     if (joint.getType() == NX_JOINT_REVOLUTE)
-        ApplyHinge(static_cast<const NxRevoluteJoint&>(joint).Desc(), static_cast<btHingeConstraint&>(*mirror.constraint), dt);
+    {
+        const NxRevoluteJoint& revolute = static_cast<const NxRevoluteJoint&>(joint);
+        ApplyHinge(revolute.Desc(), static_cast<btHingeConstraint&>(*mirror.constraint), revolute.getVelocity(), dt);
+    }
     else
         ApplyD6(static_cast<const NxD6Joint&>(joint).Desc(), static_cast<btGeneric6DofSpring2Constraint&>(*mirror.constraint));
 }

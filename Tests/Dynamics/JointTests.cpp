@@ -1,6 +1,7 @@
 // Joints: what the hinge and fixed joints hand the kit (recording back end), the frames,
-// break limits and life cycle of the base, and hinges simulated on Bullet: motor, limits
-// and breaking with its message.
+// break limits and life cycle of the base, and joints simulated on Bullet: the hinge's motor
+// (free-spinning too), limits and breaking with its message.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include "Runtime/Camera/RendererBounds.h"
@@ -254,6 +255,34 @@ TEST_F(BulletJointTest, MotorHoldsItsSpeed)
         FixedStep();
     EXPECT_NEAR(hinge.GetVelocity(), 90.0f, 4.5f);
     EXPECT_NEAR(go.QueryComponent<Rigidbody>()->GetAngularVelocity().z, 1.5707964f, 0.0785f);
+}
+
+TEST_F(BulletJointTest, AFreeSpinningMotorLetsTheHingeRunOnAboveItsTarget)
+{
+    // The wheel spins at 5 radians (286 degrees) a second; the motor aims at 90 degrees a second.
+    for (int freeSpin : {1, 0})
+    {
+        Vorna::GameObject& go = Make("Wheel");
+        HingeJoint& hinge = AddJoint<HingeJoint>(go, [&](HingeJoint& h) {
+            h.SetAxis(Vector3f(0, 0, 1));
+            JointMotor motor;
+            motor.targetVelocity = 90.0f;
+            motor.force = 1000.0f;
+            motor.freeSpin = freeSpin;
+            h.SetMotor(motor);
+            h.SetUseMotor(true);
+        });
+        Rigidbody& body = *go.QueryComponent<Rigidbody>();
+        body.SetUseGravity(false);
+        body.SetAngularDrag(0.0f);
+        body.SetAngularVelocity(Vector3f(0, 0, 5));
+        for (int i = 0; i < 50; ++i)
+            FixedStep();
+        const float expected = freeSpin ? 5.0f * 180.0f / 3.14159265f : 90.0f;
+        EXPECT_NEAR(hinge.GetVelocity(), expected, 0.05f * expected) << "free spin " << freeSpin;
+        DestroyHierarchy(&go);
+        roots.pop_back();
+    }
 }
 
 TEST_F(BulletJointTest, LimitsStopAPushedBody)

@@ -1,5 +1,6 @@
 // The kit's joints on the Bullet back end: descriptor checks and joint state, the
 // hinge motor, limits and spring, the D6 joint's motions and drives, and breaking.
+#include <algorithm>
 #include <cmath>
 #include "Tests/PhysX/KitTestSupport.h"
 
@@ -329,6 +330,37 @@ TEST_F(KitJointTest, D6DrivesMoveTheFirstActorToTheirTargets)
             const NxQuat q = box->getGlobalPose().q;
             EXPECT_NEAR(2.0f * std::atan2(q.x, q.w), 0.5f, 0.02f);
         }
+        sdk->releaseScene(*scene);
+    }
+}
+TEST_F(KitJointTest, AFreeSpinningHingeMotorDrivesButNeverBrakes)
+{
+    // The door's motor aims at a quarter turn a second; the box starts at the given spin.
+    const struct
+    {
+        NxU32 freeSpin;
+        float start, expected;
+        const char* what;
+    } cases[] = {
+        {1, 5.0f, 5.0f, "free spin keeps the speed above the target"},
+        {0, 5.0f, 1.5707964f, "a braking motor brings it down to the target"},
+        {1, 0.0f, 1.5707964f, "free spin still drives up to the target"},
+        {1, -3.0f, 1.5707964f, "and from the other sense"},
+    };
+    for (const auto& c : cases)
+    {
+        NxScene* scene = MakeScene(NxVec3(0, 0, 0));
+        NxActor* box = nullptr;
+        NxRevoluteJoint* joint = Door(scene, box, NX_RJF_MOTOR_ENABLED);
+        ASSERT_NE(joint, nullptr);
+        NxMotorDesc motor;
+        ASSERT_TRUE(joint->getMotor(motor));
+        motor.freeSpin = c.freeSpin;
+        joint->setMotor(motor);
+        box->setAngularVelocity(NxVec3(0, c.start, 0));
+        for (int i = 0; i < 60; ++i)
+            Step(scene);
+        EXPECT_NEAR(joint->getVelocity(), c.expected, 0.05f * std::fabs(c.expected)) << c.what;
         sdk->releaseScene(*scene);
     }
 }
