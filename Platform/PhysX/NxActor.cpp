@@ -401,6 +401,11 @@ bool NxActor::updateMassFromShapes(NxReal density, NxReal totalMass)
         NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxActor::updateMassFromShapes: the shapes have no mass");
         return false;
     }
+    if (!std::isfinite(sum))
+    {
+        NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxActor::updateMassFromShapes: the shapes are too large for a finite mass");
+        return false;
+    }
     const NxReal scale = density <= 0.0f && totalMass > 0.0f ? totalMass / sum : 1.0f;
     NxVec3 centre;
     for (size_t i = 0; i < m_Shapes.size(); ++i)
@@ -421,6 +426,11 @@ bool NxActor::updateMassFromShapes(NxReal density, NxReal totalMass)
         for (int a = 0; a < 3; ++a)
             inertia[a] += ex[a] * ex[a] * own.x + ey[a] * ey[a] * own.y + ez[a] * ez[a] * own.z +
                           m * (r.magnitudeSquared() - r[a] * r[a]);
+    }
+    if (!std::isfinite(mass) || !centre.isFinite() || !inertia.isFinite())
+    {
+        NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxActor::updateMassFromShapes: the shapes are too large for a finite mass");
+        return false;
     }
     m_Mass = mass;
     m_MassLocalPose = NxMat34(NxQuat(), centre);
