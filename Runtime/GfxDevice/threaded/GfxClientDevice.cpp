@@ -269,19 +269,13 @@ void GfxClientDevice::SetBlendState(const GfxBlendStateObject* state, float alph
 void GfxClientDevice::SetRasterState(const GfxRasterStateObject* state)
 {
     const ClientRasterState* client = static_cast<const ClientRasterState*>(state);
-    if (!m_Serialize)
-        return m_RealDevice->SetRasterState(client ? client->realState : nullptr);
-    WriteCommand(GfxCmdSetRasterState);
-    Write(client);
+    CallOrWrite(&GfxDevice::SetRasterState, GfxCmdSetRasterState, client, client ? client->realState : nullptr);
 }
 
 void GfxClientDevice::SetDepthState(const GfxDepthStateObject* state)
 {
     const ClientDepthState* client = static_cast<const ClientDepthState*>(state);
-    if (!m_Serialize)
-        return m_RealDevice->SetDepthState(client ? client->realState : nullptr);
-    WriteCommand(GfxCmdSetDepthState);
-    Write(client);
+    CallOrWrite(&GfxDevice::SetDepthState, GfxCmdSetDepthState, client, client ? client->realState : nullptr);
 }
 
 void GfxClientDevice::SetStencilState(const GfxStencilStateObject* state, int stencilRef)
