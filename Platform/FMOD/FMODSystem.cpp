@@ -1024,6 +1024,72 @@ bool FMODFetchFrame(FMODVoice& voice, float* frame)
 }
 }
 
+namespace
+{
+// The voice's next source frame into voice.next: straight from its converted block while the block
+// lasts (what FMODFetchFrame does there, without the call), else through FMODFetchFrame.
+inline void FMODAdvanceNextFrame(FMODVoice& voice, int channels)
+{
+    if (!voice.sound->IsStream() && voice.bufferRead < voice.bufferCount)
+    {
+        const float* from = voice.buffer + size_t(voice.bufferRead) * unsigned(channels);
+        for (int c = 0; c < channels; ++c)
+            voice.next[c] = from[c];
+        ++voice.bufferRead;
+        voice.nextValid = true;
+        return;
+    }
+    voice.nextValid = FMODFetchFrame(voice, voice.next);
+    if (!voice.nextValid)
+        std::fill(voice.next, voice.next + channels, 0.0f);
+}
+
+// Frames [start, end) of a mono or stereo voice into stereo output: the same sums, in the same
+// order, as the general loop. False when the voice's sound ended in them (the caller stops it).
+template<int kSource>
+bool FMODMixStereoFrames(FMODVoice& voice, float* out, unsigned start, unsigned end, float gain, float left,
+                         float right, double step)
+{
+    float* history = voice.history;
+    unsigned historyWrite = voice.historyWrite;
+    double fraction = voice.fraction;
+    bool result = true;
+    for (unsigned j = start; j < end; ++j)
+    {
+        const float t = float(fraction);
+        const float s0 = (voice.current[0] + (voice.next[0] - voice.current[0]) * t) * gain;
+        const float s1 = kSource == 1 ? s0 : (voice.current[1] + (voice.next[1] - voice.current[1]) * t) * gain;
+        float* o = out + size_t(j) * 2;
+        float* h = history + size_t(historyWrite) * 2;
+        o[0] += h[0] = s0 * left;
+        o[1] += h[1] = s1 * right;
+        historyWrite = (historyWrite + 1) % kFMODHistoryFrames;
+        fraction += step;
+        while (fraction >= 1.0)
+        {
+            fraction -= 1.0;
+            if (!voice.nextValid)
+            {
+                result = false;
+                break;
+            }
+            voice.current[0] = voice.next[0];
+            if (kSource == 2)
+                voice.current[1] = voice.next[1];
+            ++voice.sourceFrame;
+            if (voice.sourceFrame >= voice.sound->m_LengthFrames && !voice.sound->IsStream())
+                voice.sourceFrame = 0;  // looped
+            FMODAdvanceNextFrame(voice, kSource);
+        }
+        if (!result)
+            break;
+    }
+    voice.historyWrite = historyWrite;
+    voice.fraction = fraction;
+    return result;
+}
+}  // namespace
+
 void FMODSystem::MixDSPVoice(FMODVoice& voice, float* out, unsigned frames)
 {
     // The unit's output of silence, in parts, at the voice's volume and pan.
@@ -1093,6 +1159,15 @@ void FMODSystem::MixVoice(FMODVoice& voice, float* out, unsigned frames)
         voice.nextValid = FMODFetchFrame(voice, voice.next);
         if (!voice.nextValid)
             std::fill(voice.next, voice.next + sourceChannels, 0.0f);
+    }
+    if (outChannels == 2 && (sourceChannels == 1 || sourceChannels == 2))
+    {
+        const bool playing = sourceChannels == 1
+                                 ? FMODMixStereoFrames<1>(voice, out, start, end, gain, left, right, step)
+                                 : FMODMixStereoFrames<2>(voice, out, start, end, gain, left, right, step);
+        if (!playing || endsHere)
+            StopVoice(voice);
+        return;
     }
     float s[FMODVoice::kMaxChannels];
     for (unsigned j = start; j < end; ++j)
