@@ -587,6 +587,12 @@ void InstallPlayerSubsystems()
     engine.deleteRenderBufferManager = &CleanupRenderBufferManager;
     engine.releaseAllTemporaryRenderTextures = &ReleaseAllTemporaryRenderTextures;
     engine.initializeShaderParser = &Prismel::InitPrismel;
+    // Left null, the neutral answer being what the player does:
+    // destroyObjectImmediate: the null path destroys through the object model's DestroyObjectImmediate;
+    // ReproductionLogServices::exitProcess: null ends the process;
+    // ReproductionLogServices::getTimeSinceStartup: null reads the process clock, the player's own;
+    // WWWServices::removeFromActiveDownloads: the player keeps no set of live requests;
+    // ProfilerFrameServices::collectGPUTimerQueries: the profiler resolves a frame's GPU samples itself.
     SetEngineInitializationServices(engine);
     InstallShaderServices();
 
