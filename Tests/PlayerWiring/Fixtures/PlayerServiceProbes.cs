@@ -1,0 +1,72 @@
+using System.Globalization;
+using VornaEngine;
+
+// Scripted primitives: a cube's mesh, material and collider (hit by a ray), a capsule's height.
+public class PrimitiveProbe : MonoBehaviour
+{
+    void Start()
+    {
+        GameObject cube = GameObject.CreatePrimitive(3);
+        cube.transform.position = new Vector3(200, 0, 0);
+        MeshFilter filter = cube.GetComponent<MeshFilter>();
+        Renderer renderer = cube.GetComponent<Renderer>();
+        Mesh mesh = filter != null ? filter.sharedMesh : null;
+        Material material = renderer != null ? renderer.sharedMaterial : null;
+        Debug.Log("Primitive cube mesh: " + (mesh != null ? mesh.name : "none"));
+        Debug.Log("Primitive cube material: " + (material != null ? material.name : "none"));
+        GameObject capsule = GameObject.CreatePrimitive(1);
+        CapsuleCollider collider = capsule.GetComponent<CapsuleCollider>();
+        Debug.Log("Primitive capsule height: " + (collider != null ? collider.height.ToString(CultureInfo.InvariantCulture) : "none"));
+    }
+
+    // Physics sees the new collider from the next step on.
+    void FixedUpdate()
+    {
+        RaycastHit hit;
+        bool hitCube = Physics.Raycast(new Vector3(200, 0, -10), new Vector3(0, 0, 1), out hit, 100.0f)
+                       && hit.collider != null && hit.collider.gameObject.name == "Cube";
+        Debug.Log("Primitive cube hit by a ray: " + (hitCube ? ("at z " + hit.point.z.ToString(CultureInfo.InvariantCulture)) : "no"));
+        enabled = false;
+    }
+}
+
+// A clip from a download of the URL in VORNA_AUDIO_URL: made once the download finished, its
+// samples read back.
+public class AudioDownloadProbe : MonoBehaviour
+{
+    WWW m_Download;
+    AudioClip m_Clip;
+    int m_Frames;
+
+    void Start() { m_Download = new WWW(System.Environment.GetEnvironmentVariable("VORNA_AUDIO_URL")); }
+
+    void Update()
+    {
+        if (m_Download == null)
+            return;
+        ++m_Frames;
+        if (!m_Download.isDone)
+            return;
+        if (m_Clip == null)
+        {
+            m_Clip = m_Download.GetAudioClip(false, false, 0);
+            AudioClip property = m_Download.audioClip;
+            Debug.Log("Audio clip property: " + (property != null ? property.samples + " samples" : "null"));
+            if (m_Clip == null)
+            {
+                Debug.Log("Audio clip: null");
+                m_Download = null;
+                return;
+            }
+        }
+        if (!m_Clip.isReadyToPlay && m_Frames < 2000)
+            return;
+        float[] data = new float[4];
+        m_Clip.GetData(data, 0);
+        string text = "Audio clip: " + m_Clip.samples + " samples, " + m_Clip.channels + " channel, " + m_Clip.frequency + " Hz, ready " + m_Clip.isReadyToPlay + ", first";
+        foreach (float value in data)
+            text += " " + value.ToString(CultureInfo.InvariantCulture);
+        Debug.Log(text);
+        m_Download = null;
+    }
+}
