@@ -70,3 +70,49 @@ public class AudioDownloadProbe : MonoBehaviour
         m_Download = null;
     }
 }
+
+// Screenshots of a scripted cube, written beside the data folder: "cube.png" of a cube facing
+// the camera, and of a thin bar across the window's diagonal "plain.png" and "super.png" (super
+// size 2); the last line says they were asked for.
+public class ScreenshotProbe : MonoBehaviour
+{
+    void Start()
+    {
+        GameObject cube = GameObject.CreatePrimitive(3);
+        if (System.Environment.GetEnvironmentVariable("VORNA_PROBE_BAR") != null)
+        {
+            cube.transform.localScale = new Vector3(0.02f, 12.0f, 0.02f);
+            cube.transform.localEulerAngles = new Vector3(0, 0, 53.0f);
+        }
+    }
+
+    void Update()
+    {
+        string folder = Application.dataPath + "/../";
+        if (Time.frameCount == 5)
+            Application.CaptureScreenshot(folder + "plain.png", 0);
+        if (Time.frameCount == 7)
+            Application.CaptureScreenshot(folder + "super.png", 2);
+        if (Time.frameCount == 10)
+            Debug.Log("Probe screenshots asked for");
+    }
+}
+
+// Clicks on a scripted cube that fills the window's centre.
+public class MouseProbe : MonoBehaviour
+{
+    void Start()
+    {
+        GameObject cube = GameObject.CreatePrimitive(3);
+        cube.transform.localScale = new Vector3(3, 3, 1);
+        cube.AddComponent<MouseTarget>();
+        Debug.Log("Mouse probe ready");
+    }
+}
+
+public class MouseTarget : MonoBehaviour
+{
+    int m_Downs, m_Buttons;
+    void OnMouseDown() { Debug.Log("OnMouseDown " + (++m_Downs)); }
+    void OnMouseUpAsButton() { Debug.Log("OnMouseUpAsButton " + (++m_Buttons)); }
+}
