@@ -3,8 +3,8 @@
 // With script assemblies, the managed runtime of the output folder ("Mono", with the
 // engine assembly and the named ones in "Managed") is started first, so that the
 // behaviours' script fields are stored in the layout the player will read them with.
-// A build whose scripts handle a mouse message (OnMouseDown, ...) gets the build settings'
-// "usesOnMouseEvents" set.
+// The build settings' "usesOnMouseEvents" is set when a described script handles a mouse message
+// (OnMouseDown, ...), else cleared.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -99,8 +99,9 @@ void RestoreRunningScriptManager()
         SetCommonScriptingClassesOwner(&s_RunningManager->GetCommonClasses());
 }
 
-// A build whose scripts handle a mouse message has the build settings' flag set, so that the
-// player's frame sends the scripts their mouse messages.
+// The build settings' mouse-events flag says whether the build's scripts handle a mouse message:
+// the player's frame sends the scripts their mouse messages (a ray from the mouse every frame)
+// only then.
 void SetUsesOnMouseEvents(const std::vector<Object*>& objects)
 {
     static const char* const kMouseMessages[] = {"OnMouseEnter", "OnMouseOver", "OnMouseExit", "OnMouseDown",
@@ -113,11 +114,9 @@ void SetUsesOnMouseEvents(const std::vector<Object*>& objects)
         for (const char* message : kMouseMessages)
             uses = uses || (cache != nullptr && cache->FindMethod(message) != nullptr);
     }
-    if (!uses)
-        return;
     for (Object* object : objects)
         if (BuildSettings* settings = dynamic_cast<BuildSettings*>(object))
-            settings->m_UsesOnMouseEvents = true;
+            settings->m_UsesOnMouseEvents = uses;
 }
 
 // The runtime of the data folder (its current folder from here on) with the engine assembly
