@@ -15,9 +15,13 @@ set(VORNA_PROBE_GAME_DEFINITIONS VORNA_PLAYER_EXECUTABLE="$<TARGET_FILE:VornaPla
   VORNA_SERVICE_PROBES_DLL="${VORNA_SERVICE_PROBES_DLL}"
   VORNA_PROBE_SCENE_DESCRIPTION="${CMAKE_SOURCE_DIR}/Tests/PlayerWiring/Fixtures/ProbeScene.desc")
 
+# The served sounds are written by the audio tests' fixtures (Ogg Vorbis from libvorbis's encoder).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(WIRINGVORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 vorna_test(PlayerWiringTests DIRS Tests/PlayerWiring
            FILES Tests/WinPlayer/PlayerProcess.cpp Tests/Export/TestHttpServer.cpp Tests/GfxDevice/OpenGLWindow/PngPicture.cpp
-           LIBS winplayer PNG::PNG ENV SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
+                 Tests/Audio/AudioTestFixtures.cpp
+           LIBS winplayer PNG::PNG PkgConfig::WIRINGVORBISENC ENV SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
 set_tests_properties(PlayerWiringTests PROPERTIES TIMEOUT 900)
 add_dependencies(PlayerWiringTests VornaPlayer DataFolderBuilder VornaPlayerServiceProbes)
 target_compile_definitions(PlayerWiringTests PRIVATE ${VORNA_PROBE_GAME_DEFINITIONS}

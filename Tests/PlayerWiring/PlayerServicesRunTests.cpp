@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "Tests/Audio/AudioTestFixtures.h"
 #include "Tests/Export/TestHttpServer.h"
 #include "Tests/GfxDevice/OpenGLWindow/PngPicture.h"
 #include "Tests/PlayerWiring/ProbeGame.h"
@@ -46,45 +47,22 @@ TEST(PlayerServicesRun, AScriptedCubeHasTheBuiltinMeshMaterialAndAColliderARayHi
     EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
 }
 
-// 16-bit mono PCM in a RIFF WAVE file.
-std::string MakeWAV(const std::vector<int16_t>& samples, int rate)
-{
-    std::string bytes;
-    auto put = [&bytes](uint32_t value, int size) {
-        for (int i = 0; i < size; ++i)
-            bytes.push_back(char((value >> (8 * i)) & 0xFF));
-    };
-    const uint32_t dataSize = uint32_t(samples.size() * 2);
-    bytes += "RIFF";
-    put(36 + dataSize, 4);
-    bytes += "WAVEfmt ";
-    put(16, 4);
-    put(1, 2);  // PCM
-    put(1, 2);  // one channel
-    put(uint32_t(rate), 4);
-    put(uint32_t(rate * 2), 4);
-    put(2, 2);
-    put(16, 2);
-    bytes += "data";
-    put(dataSize, 4);
-    for (int16_t sample : samples)
-        put(uint16_t(sample), 2);
-    return bytes;
-}
-
-TEST(PlayerServicesRun, AClipFromADownloadPlaysItsSamples)
+TEST(PlayerServicesRun, ClipsFromADownloadStreamWhileItArrivesAndPlayTheirSamplesOnceItFinished)
 {
     ProbeGame game;
     ASSERT_TRUE(game.Build("AudioDownloadProbe"));
     ClearProxyEnvironment();
     const std::string files = game.Root() + "/served";
     ASSERT_EQ(0, mkdir(files.c_str(), 0755));
-    std::vector<int16_t> samples(8000, 0);
+    std::vector<SInt16> samples(8000, 0);
     samples[0] = 16384;   // 0.5
     samples[1] = -8192;   // -0.25
     samples[2] = 32767;
     samples[3] = -32768;  // -1
-    WriteTextFile(files + "/tone.wav", MakeWAV(samples, 8000));
+    const std::vector<UInt8> wav = MakeWAV(samples, 1, 8000);
+    WriteTextFile(files + "/tone.wav", std::string(wav.begin(), wav.end()));
+    const std::vector<UInt8> ogg = MakeOgg(1, 22050, 22050);
+    WriteTextFile(files + "/tone.ogg", std::string(ogg.begin(), ogg.end()));
     TestHttpServerOptions options;
     options.filesFolder = files;
     TestHttpServer server(options);
@@ -92,6 +70,7 @@ TEST(PlayerServicesRun, AClipFromADownloadPlaysItsSamples)
 
     std::vector<std::string> environment = kNoDisplay;
     environment.push_back("VORNA_AUDIO_URL=" + server.URL("/files/tone.wav"));
+    environment.push_back("VORNA_AUDIO_STREAM_URL=" + server.URL("/files/tone.ogg"));
     const PlayerRun run = RunPlayerUntilLogged(game.Executable(), {"-batchmode", "-no-dialogs"}, environment,
                                                game.Log(), "Audio clip: ", 120.0);
     const std::string log = ReadTextFile(game.Log());
@@ -99,6 +78,8 @@ TEST(PlayerServicesRun, AClipFromADownloadPlaysItsSamples)
     EXPECT_EQ(0u, clip.find("8000 samples, 1 channel, 8000 Hz, ready True, first 0.5 -0.25 ")) << log;
     EXPECT_NE(std::string::npos, clip.find(" -1")) << log;
     EXPECT_EQ("8000 samples", LoggedAfter(log, "Audio clip property: ")) << log;
+    EXPECT_EQ("made", LoggedAfter(log, "Audio stream clip: ")) << log;
+    EXPECT_EQ("True", LoggedAfter(log, "Audio stream clip ready: ")) << log;
     EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
 }
 // A picture of a game's screenshot file.

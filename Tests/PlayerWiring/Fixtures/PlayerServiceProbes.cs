@@ -30,22 +30,31 @@ public class PrimitiveProbe : MonoBehaviour
     }
 }
 
-// A clip from a download of the URL in VORNA_AUDIO_URL: made once the download finished, its
-// samples read back.
+// Clips from downloads: a stream of the Ogg Vorbis file at VORNA_AUDIO_STREAM_URL made while it
+// still arrives, and a clip of the WAV file at VORNA_AUDIO_URL made once it finished, whose
+// samples are read back.
 public class AudioDownloadProbe : MonoBehaviour
 {
     WWW m_Download;
+    WWW m_StreamDownload;
+    AudioClip m_Stream;
     AudioClip m_Clip;
     int m_Frames;
 
-    void Start() { m_Download = new WWW(System.Environment.GetEnvironmentVariable("VORNA_AUDIO_URL")); }
+    void Start()
+    {
+        m_Download = new WWW(System.Environment.GetEnvironmentVariable("VORNA_AUDIO_URL"));
+        m_StreamDownload = new WWW(System.Environment.GetEnvironmentVariable("VORNA_AUDIO_STREAM_URL"));
+        m_Stream = m_StreamDownload.GetAudioClip(false, true, 0);
+        Debug.Log("Audio stream clip: " + (m_Stream != null ? "made" : "null"));
+    }
 
     void Update()
     {
         if (m_Download == null)
             return;
         ++m_Frames;
-        if (!m_Download.isDone)
+        if (!m_Download.isDone || !m_StreamDownload.isDone)
             return;
         if (m_Clip == null)
         {
@@ -59,13 +68,14 @@ public class AudioDownloadProbe : MonoBehaviour
                 return;
             }
         }
-        if (!m_Clip.isReadyToPlay && m_Frames < 2000)
+        if ((!m_Clip.isReadyToPlay || (m_Stream != null && !m_Stream.isReadyToPlay)) && m_Frames < 2000)
             return;
         float[] data = new float[4];
         m_Clip.GetData(data, 0);
         string text = "Audio clip: " + m_Clip.samples + " samples, " + m_Clip.channels + " channel, " + m_Clip.frequency + " Hz, ready " + m_Clip.isReadyToPlay + ", first";
         foreach (float value in data)
             text += " " + value.ToString(CultureInfo.InvariantCulture);
+        Debug.Log("Audio stream clip ready: " + (m_Stream != null && m_Stream.isReadyToPlay));
         Debug.Log(text);
         m_Download = null;
     }
