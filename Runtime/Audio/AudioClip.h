@@ -90,6 +90,7 @@ public:
     int GetFormat() const { return m_Format; }
     int GetStreamMode() const { return m_Stream; }
     bool Is3D() const { return m_3D; }
+    void Set3D(bool threeD) { m_3D = threeD; }
     bool IsMovieStream() const { return m_MoviePlayback != nullptr; }
     int GetLoadState() const { return m_LoadState; }
     const AudioData& GetAudioData() const { return m_AudioData; }

@@ -234,6 +234,7 @@ void SetMonoPlayerConnectionServices(const MonoPlayerConnectionServices& service
 {
     PlayerConnectionServices() = services;
 }
+const MonoPlayerConnectionServices& GetMonoPlayerConnectionServices() { return PlayerConnectionServices(); }
 
 EngineString BuildMonoDebuggerOptions(bool scriptDebugging, unsigned playerIdentifier)
 {
