@@ -48,8 +48,15 @@ void FMODConvertToFloat(const void* in, int format, float* out, unsigned count)
                 out[i] = float(SInt8(p[i])) * (1.0f / 128.0f);
             break;
         case kFMODSoundFormatPCM16:
+            // Little-endian samples read as the host's own words (x86 is little-endian too), so
+            // the loop vectorizes.
+            static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "16-bit samples are read as host words");
             for (unsigned i = 0; i < count; ++i)
-                out[i] = float(SInt16(UInt16(p[2 * i] | (p[2 * i + 1] << 8)))) * (1.0f / 32768.0f);
+            {
+                SInt16 v;
+                std::memcpy(&v, p + 2 * i, 2);
+                out[i] = float(v) * (1.0f / 32768.0f);
+            }
             break;
         case kFMODSoundFormatPCM24:
             for (unsigned i = 0; i < count; ++i)
