@@ -20,6 +20,8 @@ namespace
 constexpr enet_uint32 kNetworkPeerProtocolWord = 0x56504E31u;  // "VPN1"
 // The data word of a disconnect that the other side should report as a notice (19).
 constexpr enet_uint32 kNetworkPeerDisconnectNotice = 0x56444953u;
+// The data word of a disconnect that the other side should report as a refused password (23).
+constexpr enet_uint32 kNetworkPeerPasswordRefusal = 0x56505752u;
 // Channels: engine traffic, and the handshake of the layer.
 constexpr enet_uint8 kNetworkPeerUserChannel = 0;
 constexpr enet_uint8 kNetworkPeerControlChannel = 1;
@@ -212,6 +214,13 @@ bool NetworkPeer::Connect(const char* host, uint16_t port, const char* password,
 
 void NetworkPeer::CloseConnection(SystemAddress target, bool sendNotification)
 {
+    CloseWith(target, sendNotification ? kNetworkPeerDisconnectNotice : 0);
+}
+
+void NetworkPeer::RefuseForPassword(SystemAddress target) { CloseWith(target, kNetworkPeerPasswordRefusal); }
+
+void NetworkPeer::CloseWith(SystemAddress target, uint32_t noticeWord)
+{
     if (m_Host == nullptr)
         return;
     for (size_t i = 0; i < m_Host->peerCount; ++i)
@@ -220,11 +229,11 @@ void NetworkPeer::CloseConnection(SystemAddress target, bool sendNotification)
         Connection* connection = static_cast<Connection*>(peer->data);
         if (connection == nullptr || connection->address != target)
             continue;
-        if (sendNotification && connection->state == Connection::kConnected)
+        if (noticeWord != 0 && connection->state == Connection::kConnected)
         {
             // The record goes with the disconnect event, which reports nothing for a closed one.
             connection->state = Connection::kRefused;
-            enet_peer_disconnect_later(peer, kNetworkPeerDisconnectNotice);
+            enet_peer_disconnect_later(peer, noticeWord);
             enet_host_flush(m_Host);
         }
         else
@@ -625,7 +634,9 @@ void NetworkPeer::HandleDisconnect(ENetPeer* peer, uint32_t data)
     if (connection != nullptr)
     {
         if (connection->state == Connection::kConnected)
-            QueueStatus(data == kNetworkPeerDisconnectNotice ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST,
+            QueueStatus(data == kNetworkPeerDisconnectNotice   ? uint8_t(ID_DISCONNECTION_NOTIFICATION)
+                        : data == kNetworkPeerPasswordRefusal ? uint8_t(ID_INVALID_PASSWORD)
+                                                              : uint8_t(ID_CONNECTION_LOST),
                         connection->address, connection->guid);
         else if (connection->state == Connection::kConnecting)
             QueueStatus(ID_CONNECTION_ATTEMPT_FAILED, connection->address, kUnassignedPeerGUID);
