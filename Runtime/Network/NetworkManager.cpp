@@ -85,6 +85,7 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     m_PingThread.SetName("VornaPing");
     Disconnect(0, true);
     RegisterEngineRPCs();
+    NetworkView::RegisterScriptRPCNames(*this);
 }
 
 NetworkManager::~NetworkManager()
