@@ -13,6 +13,8 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Threads/JobScheduler.h"
+#include "Tests/Serialize/ValueTransferTestSupport.h"
+#include "Tests/Utilities/LogCapture.h"
 
 namespace ParticleSystemComponentTestsLocal
 {
@@ -903,3 +905,66 @@ TEST_F(ParticleSystemComponentTest, WorldCollisionBouncesOffTheHitPlane)
         ParticleSystem::FinishUpdate(ps);
     }
 }
+
+namespace ParticleSystemComponentTestsLocal
+{
+// Stored systems with absurd settings: each is read back as the player reads it, plays its
+// first frame through the scheduled update, and ends it; the read names the damage once.
+TEST_F(ParticleSystemComponentTest, AbsurdStoredSettingsEndTheFirstFrameAndAreReportedOnce)
+{
+    m_TimeManager->SetCaptureFramerate(30);
+    m_TimeManager->Update();
+    struct Case
+    {
+        const char* what;
+        float speed;
+        int cap;
+        float rate;
+        bool prewarm;
+        const char* reported;
+        float scriptSpeed;  // set after the read, as a script would (not clamped); 0 = none
+    };
+    const Case cases[] = {
+        {"speed 1e30", 1e30f, 1000, 10.0f, false, "speed", 0.0f},
+        {"huge cap, huge rate", 1.0f, 1000000000, 1e9f, false, "maxNumParticles", 0.0f},
+        {"prewarm, high rate", 1.0f, 100000000, 1e7f, true, "maxNumParticles", 0.0f},
+        {"prewarm, high rate, cap within the hold", 1.0f, ParticleSystem::kMaxParticleCount, 1e7f, true, nullptr, 0.0f},
+        {"cap 2^31-1", 1.0f, 2147483647, 1e6f, false, "maxNumParticles", 0.0f},
+        {"infinite rate", 1.0f, 1000, std::numeric_limits<float>::infinity(), false, "rate", 0.0f},
+        {"script speed 1e30", 1.0f, 1000, 1e5f, false, nullptr, 1e30f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ParticleSystem& stored = Make();
+        stored.GetGameObject().SetName("Sparks");
+        stored.SetPlaybackSpeed(c.speed);
+        stored.GetInitialModule().SetMaxNumParticles(c.cap);
+        stored.GetEmissionModule().GetRate().SetScalar(c.rate);
+        stored.GetReadOnlyState().prewarm = c.prewarm;
+        const ByteArray data = WriteValue<false>(stored);
+
+        LogCapture log;
+        ParticleSystem& ps = Make();
+        ps.GetGameObject().SetName("Sparks");
+        ReadValue<false>(ps, data);
+        if (c.scriptSpeed != 0.0f)
+            ps.SetPlaybackSpeed(c.scriptSpeed);
+        ps.Play(true);
+        ParticleSystem::BeginUpdateAll();
+        ParticleSystem::EndUpdateAll();
+        EXPECT_LE(ps.GetParticleCount(), size_t(ParticleSystem::kMaxParticleCount));
+        if (c.reported != nullptr)
+        {
+            EXPECT_EQ(1, log.CountLines("Particle System Sparks has a damaged")) << log.Text();
+            EXPECT_TRUE(log.Contains(c.reported)) << log.Text();
+        }
+        else
+            EXPECT_EQ(0, log.CountLines("has a damaged")) << log.Text();
+        EXPECT_FALSE(log.Contains("out of memory")) << log.Text();
+        for (Vorna::GameObject* go : m_Objects)
+            DestroyObjectImmediate(go);
+        m_Objects.clear();
+    }
+}
+}  // namespace ParticleSystemComponentTestsLocal
