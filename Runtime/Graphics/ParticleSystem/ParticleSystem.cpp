@@ -677,13 +677,16 @@ void ParticleSystem::SetGravityModifier(float value)
 
 namespace
 {
+// The update jobs read the shape's mesh vertices: they finish before the vertices change or go.
 void ParticleSystemOnDidDeleteMesh(void* receiver, int, MessageData&)
 {
+    ParticleSystem::SyncJobs();
     static_cast<ParticleSystem*>(static_cast<Vorna::Component*>(receiver))->GetShapeModule().OnMeshDeleted();
 }
 
 void ParticleSystemOnDidModifyMesh(void* receiver, int, MessageData&)
 {
+    ParticleSystem::SyncJobs();
     static_cast<ParticleSystem*>(static_cast<Vorna::Component*>(receiver))->GetShapeModule().BuildMeshData();
 }
 

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/IRaycast.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
@@ -962,6 +963,89 @@ TEST_F(ParticleSystemComponentTest, AbsurdStoredSettingsEndTheFirstFrameAndAreRe
         else
             EXPECT_EQ(0, log.CountLines("has a damaged")) << log.Text();
         EXPECT_FALSE(log.Contains("out of memory")) << log.Text();
+        for (Vorna::GameObject* go : m_Objects)
+            DestroyObjectImmediate(go);
+        m_Objects.clear();
+    }
+}
+}  // namespace ParticleSystemComponentTestsLocal
+
+namespace ParticleSystemComponentTestsLocal
+{
+// A script that edits and then destroys a shape's mesh while the frame's updates are pending
+// (as LateUpdate would): the updates finish on the mesh they started with before its vertices
+// change or go. Without workers the updates run when the frame waits for them, which makes the
+// order visible; with workers the same holds (and the thread sanitizer sees no race).
+TEST_F(ParticleSystemComponentTest, EditingOrDestroyingTheShapeMeshWaitsForTheUpdateJobs)
+{
+    m_TimeManager->SetCaptureFramerate(30);
+    m_TimeManager->Update();
+    const Vector3f first[3] = {Vector3f(5, 0, 0), Vector3f(5, 1, 0), Vector3f(5, 0, 1)};
+    const Vector3f edited[6] = {Vector3f(7, 0, 0), Vector3f(7, 1, 0), Vector3f(7, 0, 1),
+                                Vector3f(7, 2, 0), Vector3f(7, 0, 2), Vector3f(7, 2, 2)};
+    const UInt32 indices[6] = {0, 1, 2, 3, 4, 5};
+    for (int workers : {0, 4})
+    {
+        SCOPED_TRACE(workers);
+        Mesh* mesh = CreateObjectFromCode<Mesh>();
+        mesh->SetVertices(first, 3);
+        mesh->SetIndices(indices, 3, 0, kTopologyTriangles);
+        if (workers > 0)
+            CreateJobScheduler(workers);
+        std::vector<ParticleSystem*> systems;
+        for (int i = 0; i < 16; ++i)
+        {
+            ParticleSystem& ps = Make();
+            ps.GetEmissionModule().GetRate().SetScalar(3000.0f);
+            ps.GetEmissionModule().GetRate().Rebuild();
+            ps.GetInitialModule().SetMaxNumParticles(100000);
+            ps.GetInitialModule().GetSpeedCurve().SetScalar(0.0f);
+            ps.GetInitialModule().GetSpeedCurve().Rebuild();
+            ShapeModule& shape = ps.GetShapeModule();
+            shape.SetEnabled(true);
+            shape.SetType(kShapeMesh);
+            shape.SetPlacementMode(kPlacementVertex);
+            shape.SetMesh(PPtr<Mesh>(mesh));
+            shape.CheckConsistency();
+            shape.AwakeFromLoad(&ps, ps.GetReadOnlyState());
+            ps.Play(true);
+            systems.push_back(&ps);
+        }
+        auto countAt = [&](float x) {
+            size_t n = 0;
+            for (ParticleSystem* ps : systems)
+                for (size_t i = 0; i < ps->GetParticleCount(); ++i)
+                    n += ps->GetParticles().position[i].x == x ? 1 : 0;
+            return n;
+        };
+        for (int frame = 0; frame < 6; ++frame)
+        {
+            ParticleSystem::BeginUpdateAll();
+            if (frame == 2)
+            {
+                mesh->SetVertices(edited, 6);
+                mesh->SetIndices(indices, 6, 0, kTopologyTriangles);
+            }
+            if (frame == 4)
+            {
+                DestroySingleObject(mesh);
+                mesh = nullptr;
+            }
+            ParticleSystem::EndUpdateAll();
+            if (frame == 2)
+            {
+                EXPECT_GT(countAt(5.0f), 0u);
+                EXPECT_EQ(0u, countAt(7.0f)) << "this frame's emission ran on the mesh before the edit";
+            }
+            if (frame == 3)
+            {
+                EXPECT_GT(countAt(7.0f), 0u);
+            }
+        }
+        if (workers > 0)
+            DestroyJobScheduler();
+        for (ParticleSystem* ps : systems)
+            EXPECT_EQ(nullptr, ps->GetShapeModule().GetCachedMesh());
         for (Vorna::GameObject* go : m_Objects)
             DestroyObjectImmediate(go);
         m_Objects.clear();
