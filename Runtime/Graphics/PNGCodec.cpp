@@ -1,6 +1,7 @@
 // PNG images from memory into a texture, images to PNG bytes and files, over libpng 1.6 (its
 // structs are made with the library's own version string). Fatal library errors return
 // through longjmp into DecodePNG or WritePNGRows, whose frames hold no object with a destructor.
+#include <unistd.h>
 #include <csetjmp>
 #include <cstring>
 #include <png.h>
@@ -9,6 +10,8 @@
 #include "Runtime/Graphics/ImageCodecs.h"
 #include "Runtime/Graphics/ImageDecodeDestination.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -188,5 +191,14 @@ bool WritePNGFile(const ImageReference& image, const EngineString& path)
         return false;
     if (GetImageFileServices().transferFileToHost != nullptr)
         GetImageFileServices().transferFileToHost(path, bytes.data(), bytes.size());
-    return WriteBytesToFile(bytes.data(), int(bytes.size()), path);
+    // Screenshots and reproduction frames never write through a link planted at their path.
+    EngineString refusal;
+    const int fd = CreateFileOfUser(path, 0644, &refusal);
+    if (fd == -1)
+    {
+        ErrorString(Format("The picture '%s' %s; it is not written.", path.c_str(), refusal.c_str()));
+        return false;
+    }
+    const bool written = WriteFileDescriptorFully(fd, bytes.data(), (long long)bytes.size());
+    return close(fd) == 0 && written;
 }
