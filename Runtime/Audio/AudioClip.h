@@ -147,6 +147,7 @@ private:
     std::vector<StreamInstance, stl_allocator<StreamInstance, kMemAudioId> > m_StreamInstances;
     bool m_WWWStreamed;
     bool m_LoadedThreaded;
+    bool m_UnplayableReported = false;  // the kit refused this clip's data and that was logged
 };
 
 template<class TransferFunction>
