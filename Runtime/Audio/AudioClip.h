@@ -48,7 +48,7 @@ public:
     unsigned ReadQueue(void* out, unsigned length);
     // Takes exactly length bytes when that many are queued, else nothing (false).
     bool ReadMovieAudio(void* out, unsigned length);
-    unsigned GetQueuedBytes() const;
+    unsigned GetQueuedBytes() const override;
 
     // The kit sound from the clip's data, download, movie or script callbacks (released first).
     bool LoadSound();
