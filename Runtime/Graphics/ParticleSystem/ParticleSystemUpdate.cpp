@@ -201,8 +201,8 @@ void ParticleSystem::UpdateSteps(ParticleSystemParticles& ps, size_t startIndex,
     // A huge time (a script's speed, a long prewarm) would ask for more steps than a frame can
     // run, or for steps that no longer change the remaining time: the work is bounded and the
     // rest of the time dropped.
-    const double wanted = double(state.accumulatedDt) / double(step);
-    size_t n = wanted < double(kMaxUpdateWork) ? size_t(wanted) : size_t(kMaxUpdateWork);
+    const float wanted = state.accumulatedDt / step;
+    size_t n = wanted < float(kMaxUpdateWork) ? size_t(wanted) : size_t(kMaxUpdateWork);
     size_t work = 0;
     while (state.accumulatedDt >= step)
     {
