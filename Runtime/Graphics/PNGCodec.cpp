@@ -10,8 +10,6 @@
 #include "Runtime/Graphics/ImageCodecs.h"
 #include "Runtime/Graphics/ImageDecodeDestination.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Utilities/Format.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -191,14 +189,11 @@ bool WritePNGFile(const ImageReference& image, const EngineString& path)
         return false;
     if (GetImageFileServices().transferFileToHost != nullptr)
         GetImageFileServices().transferFileToHost(path, bytes.data(), bytes.size());
-    // Screenshots and reproduction frames never write through a link planted at their path.
-    EngineString refusal;
-    const int fd = CreateFileOfUser(path, 0644, &refusal);
+    // Screenshots and reproduction frames never write through a link planted at their path; the
+    // caller reports the failure with its own text.
+    const int fd = CreateFileOfUser(path, 0644, nullptr);
     if (fd == -1)
-    {
-        ErrorString(Format("The picture '%s' %s; it is not written.", path.c_str(), refusal.c_str()));
         return false;
-    }
     const bool written = WriteFileDescriptorFully(fd, bytes.data(), (long long)bytes.size());
     return close(fd) == 0 && written;
 }
