@@ -48,7 +48,7 @@ public:
     unsigned ReadQueue(void* out, unsigned length);
     // Takes exactly length bytes when that many are queued, else nothing (false).
     bool ReadMovieAudio(void* out, unsigned length);
-    unsigned GetQueuedBytes() const;
+    unsigned GetQueuedBytes() const override;
 
     // The kit sound from the clip's data, download, movie or script callbacks (released first).
     bool LoadSound();
@@ -148,6 +148,7 @@ private:
     std::vector<StreamInstance, stl_allocator<StreamInstance, kMemAudioId> > m_StreamInstances;
     bool m_WWWStreamed;
     bool m_LoadedThreaded;
+    bool m_UnplayableReported = false;  // the kit refused this clip's data and that was logged
 };
 
 template<class TransferFunction>
