@@ -3,6 +3,7 @@
 #include "PlatformDependent/Win/WinUtils.h"
 #include "PlatformDependent/WinPlayer/CrashReporter.h"
 #include "PlatformDependent/WinPlayer/PlayerWinMain.h"
+#include "Platform/Win32/WindowMessages.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/CommandLineArgumentStore.h"

@@ -1,7 +1,8 @@
-// The built player on the sample under X with the SDL back end, crashed by a segmentation fault
-// sent while it runs its frames: the report folder is written, then the "Oops!" box shows the
-// folder's name until it is dismissed, and the player ends by the fault. With "-no-dialogs" the
-// folder is written and no box appears.
+// The built player's message boxes on the sample under X with the SDL back end. Crashed by a
+// segmentation fault sent while it runs its frames: the report folder is written, then the
+// "Oops!" box shows the folder's name until it is dismissed, and the player ends by the fault;
+// with "-no-dialogs" the folder is written and no box appears. With the debugger-attach variable
+// set, the start-up waits for its "Debug" box and goes on into the frames once it is dismissed.
 #include <gtest/gtest.h>
 #include <csignal>
 #include <cstdlib>
@@ -17,9 +18,39 @@
 #include "Tests/WinPlayer/Display/PlayerChild.h"
 #include "Tests/WinPlayer/Display/XDialogDriver.h"
 
-namespace CrashMessageBoxDisplayTestsLocal
+namespace MessageBoxDisplayTestsLocal
 {
 const char kBoxTitle[] = "Oops!";
+
+// The mapped window named title, found within 60 s (it must be larger than a bare frame).
+bool WaitForWindow(const char* title, XWindowShot& window)
+{
+    for (int i = 0; i < 1200; ++i) // 60 s on a loaded machine
+    {
+        if (FindXWindowByTitle(title, window) && window.width > 64 && window.height > 32)
+            return true;
+        Thread::Sleep(0.05);
+    }
+    return false;
+}
+
+// The number of colours in a grab of the window, once the window shows at least three (a
+// background, the text and the button) or after 10 s.
+size_t ColoursShown(XWindowShot& window)
+{
+    std::set<uint32_t> colours;
+    for (int i = 0; i < 200 && colours.size() < 3; ++i)
+    {
+        Thread::Sleep(0.05);
+        if (CaptureXWindow(window))
+            colours = std::set<uint32_t>(window.pixels.begin(), window.pixels.end());
+    }
+    return colours.size();
+}
+
+// A click where the box's one button is: centred under the text (the player's window keeps the
+// keyboard focus, so a key would not reach the box).
+void ClickTheButton(const XWindowShot& box) { ClickXScreen(box.x + box.width / 2, box.y + box.height - 20); }
 
 // The names in the game's folder that start with "Crash_".
 std::vector<std::string> ReportFolders(const GameFolder& game)
@@ -83,7 +114,7 @@ int WaitForEnd(PlayerChild& player, double seconds, bool& sawBox)
     return -1;
 }
 
-struct CrashBoxFixture : testing::Test
+struct MessageBoxDisplay : testing::Test
 {
     GameFolder game;
     std::string log;
@@ -115,17 +146,11 @@ struct CrashBoxFixture : testing::Test
     }
 };
 
-TEST_F(CrashBoxFixture, TheBoxShowsAfterTheReportAndTheCrashEndsThePlayerOnceItIsDismissed)
+TEST_F(MessageBoxDisplay, TheBoxShowsAfterTheReportAndTheCrashEndsThePlayerOnceItIsDismissed)
 {
     ASSERT_NO_FATAL_FAILURE(StartAndCrash({}));
     XWindowShot box;
-    bool found = false;
-    for (int i = 0; i < 1200 && !found; ++i) // 60 s on a loaded machine
-    {
-        found = FindXWindowByTitle(kBoxTitle, box) && box.width > 64 && box.height > 32;
-        if (!found)
-            Thread::Sleep(0.05);
-    }
+    const bool found = WaitForWindow(kBoxTitle, box);
     boxProcesses = ChildrenOf(player.pid);
     ASSERT_TRUE(found) << ReadWholeFile(log);
     // The report is complete while the box is up.
@@ -136,28 +161,19 @@ TEST_F(CrashBoxFixture, TheBoxShowsAfterTheReportAndTheCrashEndsThePlayerOnceItI
                                                          folders[0] + "\" next to game executable."));
 
     // The grab shows the box drawn: a background and the text and button in other colours.
-    std::set<uint32_t> colours;
-    for (int i = 0; i < 200 && colours.size() < 3; ++i)
-    {
-        Thread::Sleep(0.05);
-        if (CaptureXWindow(box))
-            colours = std::set<uint32_t>(box.pixels.begin(), box.pixels.end());
-    }
-    EXPECT_GE(colours.size(), 3u);
+    EXPECT_GE(ColoursShown(box), 3u);
 
-    // A click on the box's one button, centred under the text, dismisses it (the crashed
-    // player's window keeps the keyboard focus).
     bool sawBox = true;
     int signal = -1;
     for (int attempt = 0; attempt < 10 && signal < 0; ++attempt)
     {
-        ClickXScreen(box.x + box.width / 2, box.y + box.height - 20);
+        ClickTheButton(box);
         signal = WaitForEnd(player, 6, sawBox);
     }
     EXPECT_EQ(SIGSEGV, signal) << ReadWholeFile(log);
 }
 
-TEST_F(CrashBoxFixture, NoDialogsWritesTheReportWithoutABox)
+TEST_F(MessageBoxDisplay, NoDialogsWritesTheReportWithoutABox)
 {
     ASSERT_NO_FATAL_FAILURE(StartAndCrash({"-no-dialogs"}));
     bool sawBox = false;
@@ -167,4 +183,26 @@ TEST_F(CrashBoxFixture, NoDialogsWritesTheReportWithoutABox)
     ASSERT_EQ(1u, folders.size());
     EXPECT_NE(std::string::npos, ReadWholeFile(game.Root() + "/" + folders[0] + "/error.log").find("== [end of error.log] =="));
 }
-}  // namespace CrashMessageBoxDisplayTestsLocal
+TEST_F(MessageBoxDisplay, TheAttachBoxHoldsTheStartUpUntilItIsDismissed)
+{
+    setenv("VORNA_GIVE_CHANCE_TO_ATTACH_DEBUGGER", "1", 1);
+    const bool started = player.Start(game.Executable(), log);
+    unsetenv("VORNA_GIVE_CHANCE_TO_ATTACH_DEBUGGER");
+    ASSERT_TRUE(started);
+    XWindowShot box;
+    ASSERT_TRUE(WaitForWindow("Debug", box)) << ReadWholeFile(log);
+    EXPECT_GE(ColoursShown(box), 3u);
+    // The scripts have not started while the box is up.
+    Thread::Sleep(1.0);
+    EXPECT_EQ(std::string::npos, ReadWholeFile(log).find("Sample frame")) << ReadWholeFile(log);
+    bool goesOn = false;
+    for (int attempt = 0; attempt < 10 && !goesOn; ++attempt)
+    {
+        ClickTheButton(box);
+        goesOn = WaitForLogLine(log, "Sample frame 5\n", attempt == 9 ? 120 : 6);
+    }
+    EXPECT_TRUE(goesOn) << ReadWholeFile(log);
+    XWindowShot gone;
+    EXPECT_FALSE(FindXWindowByTitle("Debug", gone));
+}
+}  // namespace MessageBoxDisplayTestsLocal
