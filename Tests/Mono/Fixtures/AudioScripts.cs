@@ -96,6 +96,25 @@ namespace VornaTests
             }
             return source.isPlaying.ToString();
         }
+        // The echo's delay as set and read back.
+        public static string EchoDelay(AudioEchoFilter echo, float delay)
+        {
+            echo.delay = delay;
+            return echo.delay.ToString("R");
+        }
+        public static string LowPass(AudioLowPassFilter filter, float cutoff, float q)
+        {
+            filter.cutoffFrequency = cutoff;
+            filter.lowpassResonaceQ = q;
+            return filter.cutoffFrequency.ToString("R") + " " + filter.lowpassResonaceQ.ToString("R");
+        }
+        public static string ZoneRoom(AudioReverbZone zone, int preset, int room, float decayTime)
+        {
+            zone.reverbPreset = preset;
+            zone.room = room;
+            zone.decayTime = decayTime;
+            return zone.room + " " + zone.decayTime.ToString("R");
+        }
         public static string OneShotOfNothing(AudioSource source)
         {
             source.PlayOneShot(null, 1.0f);
