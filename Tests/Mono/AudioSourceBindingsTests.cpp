@@ -169,46 +169,42 @@ TEST_F(AudioSourceBindingsTest, FilterSettersStoreUnclampedValuesAndPushThem)
     DestroyObjectImmediate(&go);
 }
 
-// Reverb-zone setters store, clamp every field and update the kit: with a preset the kit keeps
-// the preset's properties, with the user preset (27) it gets the fields.
+// Reverb-zone setters store, clamp every field and update the kit, each on its own: with a
+// preset the kit keeps the preset's properties, with the user preset (27) it gets the fields.
 TEST_F(AudioSourceBindingsTest, ReverbZoneSettersClampAndReachTheKitUnderTheUserPreset)
 {
     Vorna::GameObject& go = CreateGameObject("Zone", {"Transform", "AudioReverbZone"});
     AudioReverbZone* zone = go.QueryComponent<AudioReverbZone>();
     ASSERT_NE(zone, nullptr);
     ASSERT_NE(zone->GetReverb(), nullptr);
-    const struct
-    {
-        int preset, room;
-        float decayTime;
-        const char* readBack;
-        int kitRoom;
-        float kitDecayTime;
-    } cases[] = {
-        {27, -2000, 3.5f, "-2000 3.5", -2000, 3.5f},
-        {27, 500, 25.0f, "0 20", 0, 20.0f}, // clamped to -10000 .. 0 and 0.1 .. 20
+    auto kit = [zone] {
+        FMODReverbProperties properties = {};
+        EXPECT_EQ(kFMODOk, zone->GetReverb()->GetProperties(&properties));
+        return properties;
     };
-    for (const auto& c : cases)
-    {
-        int preset = c.preset, room = c.room;
-        float decayTime = c.decayTime;
-        void* arguments[] = {Wrap(zone), &preset, &room, &decayTime};
-        EXPECT_EQ(c.readBack, Call("ZoneRoom", arguments)) << c.room;
-        FMODReverbProperties kit = {};
-        ASSERT_EQ(kFMODOk, zone->GetReverb()->GetProperties(&kit));
-        EXPECT_EQ(c.kitRoom, kit.room) << c.room;
-        EXPECT_EQ(c.kitDecayTime, kit.decayTime) << c.room;
-    }
+    auto setRoom = [&](int preset, int room) {
+        void* arguments[] = {Wrap(zone), &preset, &room};
+        return Call("ZoneRoom", arguments);
+    };
+    auto setDecayTime = [&](int preset, float decayTime) {
+        void* arguments[] = {Wrap(zone), &preset, &decayTime};
+        return Call("ZoneDecayTime", arguments);
+    };
+    EXPECT_EQ("-2000", setRoom(27, -2000));
+    EXPECT_EQ(-2000, kit().room);
+    EXPECT_EQ("0", setRoom(27, 500)) << "clamped to -10000 .. 0";
+    EXPECT_EQ(0, kit().room);
+    EXPECT_EQ("3.5", setDecayTime(27, 3.5f));
+    EXPECT_EQ(3.5f, kit().decayTime);
+    EXPECT_EQ("20", setDecayTime(27, 25.0f)) << "clamped to 0.1 .. 20";
+    EXPECT_EQ(20.0f, kit().decayTime);
+
     // Under a preset the field reads back the new value, the kit keeps the preset's.
-    const FMODReverbProperties presetProperties = zone->GetReverbProperties(1);
-    int preset = 1, room = -1234;
-    float decayTime = 7.0f;
-    void* arguments[] = {Wrap(zone), &preset, &room, &decayTime};
-    EXPECT_EQ("-1234 7", Call("ZoneRoom", arguments));
-    FMODReverbProperties kit = {};
-    ASSERT_EQ(kFMODOk, zone->GetReverb()->GetProperties(&kit));
-    EXPECT_EQ(presetProperties.room, kit.room);
-    EXPECT_EQ(presetProperties.decayTime, kit.decayTime);
+    const FMODReverbProperties preset = zone->GetReverbProperties(1);
+    EXPECT_EQ("-1234", setRoom(1, -1234));
+    EXPECT_EQ("7", setDecayTime(1, 7.0f));
+    EXPECT_EQ(preset.room, kit().room);
+    EXPECT_EQ(preset.decayTime, kit().decayTime);
     DestroyObjectImmediate(&go);
 }
 

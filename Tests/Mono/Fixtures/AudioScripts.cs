@@ -108,12 +108,18 @@ namespace VornaTests
             filter.lowpassResonaceQ = q;
             return filter.cutoffFrequency.ToString("R") + " " + filter.lowpassResonaceQ.ToString("R");
         }
-        public static string ZoneRoom(AudioReverbZone zone, int preset, int room, float decayTime)
+        // One reverb-zone setter at a time under a preset: an int field and a float field.
+        public static string ZoneRoom(AudioReverbZone zone, int preset, int room)
         {
             zone.reverbPreset = preset;
             zone.room = room;
+            return zone.room.ToString();
+        }
+        public static string ZoneDecayTime(AudioReverbZone zone, int preset, float decayTime)
+        {
+            zone.reverbPreset = preset;
             zone.decayTime = decayTime;
-            return zone.room + " " + zone.decayTime.ToString("R");
+            return zone.decayTime.ToString("R");
         }
         public static string OneShotOfNothing(AudioSource source)
         {
