@@ -132,8 +132,10 @@ struct MessageBoxDisplay : testing::Test
 
     void TearDown() override
     {
+        // Only a box still up: a process ID that ended may name another process by now.
         for (pid_t box : boxProcesses)
-            kill(box, SIGKILL);
+            if (ReadWholeFile("/proc/" + std::to_string(box) + "/cmdline").find("--crash-message-box") != std::string::npos)
+                kill(box, SIGKILL);
     }
 
     // Starts the windowed player and crashes it once it runs its frames.
