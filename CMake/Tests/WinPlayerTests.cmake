@@ -44,7 +44,8 @@ if(NOT X11_Xfixes_FOUND)
   message(FATAL_ERROR "libxfixes-dev is needed (.ci/packages/platform.txt)")
 endif()
 set(VORNA_DISPLAY_TEST_SOURCES Tests/WinPlayer/Display/ConfigurationDialogDisplayTests.cpp
-    Tests/WinPlayer/Display/CursorDisplayTests.cpp Tests/WinPlayer/Display/GUIEventDisplayTests.cpp
+    Tests/WinPlayer/Display/MessageBoxDisplayTests.cpp Tests/WinPlayer/Display/CursorDisplayTests.cpp
+    Tests/WinPlayer/Display/GUIEventDisplayTests.cpp
     Tests/WinPlayer/Display/PlayerChild.cpp Tests/WinPlayer/Display/XDialogDriver.cpp)
 list(TRANSFORM VORNA_DISPLAY_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 vorna_jumbo_sources(WinPlayerDisplayTests VORNA_DISPLAY_TEST_UNITS ${VORNA_JUMBO_TEST_BATCH} ${VORNA_DISPLAY_TEST_SOURCES})

@@ -28,25 +28,32 @@ EngineString& Details()
     return *details;
 }
 
-// Shows the message box on the back end in use when it has a display, else on a short-lived
-// SDL back end when the environment names a display.
-void ShowErrorMessageBox(const EngineString& text)
+void ShowErrorMessageBox(const EngineString& text) { ShowMessageBoxOnDisplay(text, "Error", MB_OK | MB_ICONERROR); }
+}
+
+bool ShowMessageBoxOnDisplay(const EngineString& text, const EngineString& caption, UINT flags)
 {
+    // The back end in use when it has a display, else a short-lived SDL back end when the
+    // environment names a display.
     Win32Backend& current = GetWin32Backend();
     if (current.HasDisplay())
     {
-        current.ShowMessageBox(text, "Error", MB_OK | MB_ICONERROR);
-        return;
+        current.ShowMessageBox(text, caption, flags);
+        return true;
     }
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-        return;
+        return false;
+    bool shown = false;
     if (Win32Backend* sdl = CreateSDLBackend())
     {
         if (sdl->HasDisplay())
-            sdl->ShowMessageBox(text, "Error", MB_OK | MB_ICONERROR);
+        {
+            sdl->ShowMessageBox(text, caption, flags);
+            shown = true;
+        }
         DestroySDLBackend(sdl);
     }
-}
+    return shown;
 }
 
 void AppendErrorDetails(const char* format, ...)

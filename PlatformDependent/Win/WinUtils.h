@@ -16,6 +16,9 @@ void ClearErrorDetails();
 // the process's standard error (and to the log when one is open); unless dialogs are
 // suppressed, also shows them in a message box when a display is there.
 [[noreturn]] void ShowFatalErrorAndExit(const char* message);
+// Shows a message box and waits until it is dismissed: on the window system in use, else on one
+// the environment names. False (nothing shown) without a display.
+bool ShowMessageBoxOnDisplay(const EngineString& text, const EngineString& caption, UINT flags);
 // The text of the message box: the message, then "Details:" and the details when there are any.
 EngineString FormatErrorDialogText(const char* message, const EngineString& details);
 // The system's text for an error code; "Unknown error [code]" when it has none.

@@ -14,9 +14,16 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
+
+const char kCrashMessageBoxArgument[] = "--crash-message-box";
 
 namespace
 {
@@ -38,8 +45,32 @@ struct ReportScratch
     char entry[1040 + 64];
     char folderName[1040];
     char text[2048];
+    char boxText[2048];
     char status[4096];
 } s_Scratch;
+
+// Runs the message-box program and waits for it. Signal-safe: vfork runs no fork handlers, and
+// the child only unblocks the signals (the handler's mask is inherited) and replaces itself.
+void RunMessageBoxProgram(const char* program, const char* caption, const char* text)
+{
+    char* arguments[] = {const_cast<char*>(program), const_cast<char*>(kCrashMessageBoxArgument),
+                         const_cast<char*>(caption), const_cast<char*>(text), nullptr};
+    const pid_t child = vfork();
+    if (child == 0)
+    {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execve(program, arguments, environ);
+        _exit(127);
+    }
+    if (child < 0)
+        return;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+}
 
 bool IsAsciiCaseEqual(const char* a, const char* b)
 {
@@ -149,6 +180,13 @@ void CrashReporter::SetCrashCallback(CrashCallback callback, bool silent)
 {
     m_Callback = callback;
     m_Silent = silent;
+}
+
+void CrashReporter::SetMessageBoxProgram(const char* program)
+{
+    m_MessageBoxProgram[0] = 0;
+    if (program != nullptr && std::strlen(program) < sizeof(m_MessageBoxProgram))
+        std::strcpy(m_MessageBoxProgram, program);
 }
 
 bool CrashReporter::Install()
@@ -339,12 +377,17 @@ bool CrashReporter::WriteReport(ExceptionPointers* exceptionPointers)
         const size_t length = SafeCopyText(folderName, sizeof(s_Scratch.folderName), m_FolderPath);
         if (length > 0 && folderName[length - 1] == '/')
             folderName[length - 1] = 0;
-        char* text = s_Scratch.text;
-        SafeFormat(text, sizeof(s_Scratch.text),
-                   "Oops!\nThe game crashed.\nThe crash report folder named \"%s\" next to game executable.\nIt would be "
-                   "great if you'd send it to the developer of the game!\n",
+        char* boxText = s_Scratch.boxText;
+        SafeFormat(boxText, sizeof(s_Scratch.boxText),
+                   "The game crashed.\nThe crash report folder named \"%s\" next to game executable.\nIt would be "
+                   "great if you'd send it to the developer of the game!",
                    SafeLastPathComponent(folderName));
+        // Standard error always gets the message; the box only where a program shows it.
+        char* text = s_Scratch.text;
+        SafeFormat(text, sizeof(s_Scratch.text), "%s\n%s\n", "Oops!", boxText);
         SafeWriteText(kStderrFd, text);
+        if (m_MessageBoxProgram[0] != 0)
+            RunMessageBoxProgram(m_MessageBoxProgram, "Oops!", boxText);
     }
     s_ReportBusy = false;
     return true;

@@ -22,6 +22,10 @@ public:
     CrashReporter& operator=(const CrashReporter&) = delete;
 
     void SetCrashCallback(CrashCallback callback, bool silent);
+    // The program that shows the "Oops!" message box once a report is written (not silent):
+    // run as program, kCrashMessageBoxArgument, the caption, the text, and waited for. Empty (the
+    // default) or too long: no box, the message goes to standard error only.
+    void SetMessageBoxProgram(const char* program);
     // Installs the crash signal handlers with this reporter's filter and becomes the active
     // reporter. With a reporter active already: whether it is this one.
     bool Install();
@@ -63,8 +67,12 @@ private:
     CrashSystemFacts m_Facts;
     CrashCallback m_Callback = nullptr;
     bool m_Silent = false;
+    char m_MessageBoxProgram[kPathSize] = {};
     TopLevelExceptionFilter m_PreviousFilter = nullptr;
 };
+
+// The first argument of the message-box program (the player runs itself with it).
+extern const char kCrashMessageBoxArgument[];
 
 // The faulting-module names no report is written for (compared without regard to case).
 bool IsSkippedCrashModule(const char* fileName);

@@ -3,8 +3,12 @@
 #include "PlatformDependent/Win/WinUtils.h"
 #include "PlatformDependent/WinPlayer/CrashReporter.h"
 #include "PlatformDependent/WinPlayer/PlayerWinMain.h"
+#include "Platform/Win32/WindowMessages.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Utilities/CommandLineArgumentStore.h"
+#include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -30,6 +34,10 @@ void InstallPlayerCrashReporter(const EngineString& applicationFolder, const Eng
     s_PlayerCrashReporter =
         VORNA_NEW(CrashReporter, kMemDefault)("Vorna Player", GetPlayerCrashVersionText(), applicationFolder);
     s_PlayerCrashReporter->SetCrashCallback(&PlayerCrashCallback, AreDialogsSuppressed());
+    // A new process shows the box: the crashed one may hold any lock the window system needs.
+    if (!AreDialogsSuppressed() && !InBatchMode() &&
+        (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr))
+        s_PlayerCrashReporter->SetMessageBoxProgram("/proc/self/exe");
     s_PlayerCrashReporter->Install();
     if (!logPath.empty())
         s_PlayerCrashReporter->AddFile(logPath, "Output log file");
@@ -43,4 +51,12 @@ void UninstallPlayerCrashReporter()
     s_PlayerCrashReporter->Uninstall();
     VORNA_DELETE(s_PlayerCrashReporter, kMemDefault);
     s_PlayerCrashReporter = nullptr;
+}
+
+int RunCrashMessageBoxProcess(int argc, char** argv)
+{
+    if (argc != 4 || std::strcmp(argv[1], kCrashMessageBoxArgument) != 0)
+        return -1;
+    ShowMessageBoxOnDisplay(argv[3], argv[2], MB_OK);
+    return 0;
 }

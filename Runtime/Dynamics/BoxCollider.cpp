@@ -5,7 +5,21 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsConversions.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
+
+namespace
+{
+void VisitBoxColliderForUnloading(Object& object, GarbageCollectMarker& marker)
+{
+    marker.MarkInstanceID(static_cast<const BoxCollider&>(object).GetMaterialReference().GetInstanceID());
+}
+}
+
+void BoxCollider::InitializeClass()
+{
+    SetGarbageCollectVisit(ClassID(BoxCollider), &VisitBoxColliderForUnloading);
+}
 
 IMPLEMENT_CLASS(BoxCollider)
 INSTANTIATE_TEMPLATE_TRANSFER(BoxCollider)

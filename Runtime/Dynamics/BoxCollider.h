@@ -7,6 +7,8 @@ class BoxCollider : public Collider
     REGISTER_DERIVED_CLASS(BoxCollider, Collider)
 public:
     BoxCollider(MemLabelId label, ObjectCreationMode mode);
+    // Registers the collider's visit for unloading unused assets (its material).
+    static void InitializeClass();
 
     void Reset() override;
     // Fits the collider to the game object's local bounds (the reset values without bounds).

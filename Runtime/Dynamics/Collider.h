@@ -72,6 +72,8 @@ public:
     void SetIsTrigger(bool trigger);
     // The material when the stored ID resolves to a PhysicMaterial; any other object counts as none.
     PhysicMaterial* GetMaterial() const;
+    // The stored reference, not resolved.
+    PPtr<PhysicMaterial> GetMaterialReference() const { return m_Material; }
     // Stores the ID as given (scripts pass any object's).
     void SetMaterial(PPtr<PhysicMaterial> material);
     int GetMaterialIndex() const;

@@ -10,6 +10,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/ComponentTransform.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerMarkers.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
@@ -46,8 +47,19 @@ MeshCollider::MeshCollider(MemLabelId label, ObjectCreationMode mode)
 
 MeshCollider::~MeshCollider() { m_MeshNode.RemoveFromList(); }
 
+namespace
+{
+void VisitMeshColliderForUnloading(Object& object, GarbageCollectMarker& marker)
+{
+    const MeshCollider& collider = static_cast<const MeshCollider&>(object);
+    marker.MarkInstanceID(collider.GetMaterialReference().GetInstanceID());
+    marker.MarkInstanceID(collider.GetSharedMeshReference().GetInstanceID());
+}
+}
+
 void MeshCollider::InitializeClass()
 {
+    SetGarbageCollectVisit(ClassID(MeshCollider), &VisitMeshColliderForUnloading);
     Vorna::GameObject::RegisterMessageHandler(ClassID(MeshCollider), kDidDeleteMesh, &OnDidDeleteMesh, 0);
 }
 

@@ -36,6 +36,8 @@ public:
 
     // The mesh when the stored ID resolves to a Mesh; any other object counts as none.
     Mesh* GetSharedMesh() const;
+    // The stored reference, not resolved.
+    PPtr<Mesh> GetSharedMeshReference() const { return m_Mesh; }
     // Stores the ID as given (scripts pass any object's).
     void SetSharedMesh(PPtr<Mesh> mesh);
     bool GetConvex() const { return m_Convex; }

@@ -508,7 +508,7 @@ void RegisterPhysicsClasses()
     collider.registerClass = &RegisterClassWithTransferSlots<Collider>;
     collider.initializeClass = &Collider::InitializeClass;
     SetClassRegistration(collider);
-    SetClassRegistrationWithTransferSlots<BoxCollider>();
+    SetClassRegistrationWithTransferSlots<BoxCollider>(&BoxCollider::InitializeClass);
     SetClassRegistrationWithTransferSlots<SphereCollider>();
     SetClassRegistrationWithTransferSlots<CapsuleCollider>();
     SetClassRegistrationWithTransferSlots<MeshCollider>(&MeshCollider::InitializeClass);

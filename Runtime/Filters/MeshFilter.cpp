@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 
@@ -36,8 +37,17 @@ const MeshEmitterServices& GetMeshEmitterServices() { return s_EmitterServices; 
 
 MeshFilter::MeshFilter(MemLabelId label, ObjectCreationMode mode) : Vorna::Component(label, mode) {}
 
+namespace
+{
+void VisitMeshFilterForUnloading(Object& object, GarbageCollectMarker& marker)
+{
+    marker.MarkInstanceID(static_cast<const MeshFilter&>(object).GetSharedMesh().GetInstanceID());
+}
+}
+
 void MeshFilter::InitializeClass()
 {
+    SetGarbageCollectVisit(ClassID(MeshFilter), &VisitMeshFilterForUnloading);
     SafeBinaryRead::RegisterFieldNameConversion("MeshFilter", "m_LodMesh", "m_Mesh");
     SafeBinaryRead::RegisterAllowTypeNameConversion("PPtr<LodMesh>", "PPtr<Mesh>");
     Vorna::GameObject::RegisterMessageHandler(ClassID(MeshFilter), kDidAddComponent, &OnDidAddComponentMessage,

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerMarkers.h"
 #include "Runtime/Shaders/Material.h"
@@ -64,8 +65,22 @@ MeshRenderer::~MeshRenderer()
     m_MeshNode.RemoveFromList();
 }
 
+namespace
+{
+// Unloading follows the materials and the light-probe anchor; the static batch root does not keep
+// anything alive.
+void VisitMeshRendererForUnloading(Object& object, GarbageCollectMarker& marker)
+{
+    const MeshRenderer& renderer = static_cast<const MeshRenderer&>(object);
+    for (const PPtr<Material>& material : renderer.GetMaterialArray())
+        marker.MarkInstanceID(material.GetInstanceID());
+    marker.MarkInstanceID(renderer.GetLightProbeAnchor().GetInstanceID());
+}
+}
+
 void MeshRenderer::InitializeClass()
 {
+    SetGarbageCollectVisit(ClassID(MeshRenderer), &VisitMeshRendererForUnloading);
     Vorna::GameObject::RegisterMessageHandler(ClassID(MeshRenderer), kTransformChanged, &OnTransformChangedMessage,
                                               kIntMessageParameter);
     Vorna::GameObject::RegisterMessageHandler(ClassID(MeshRenderer), kDidModifyBounds, &OnDidModifyBoundsMessage,

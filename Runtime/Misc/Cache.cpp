@@ -18,12 +18,10 @@ namespace
 {
 int64_t Now() { return int64_t(std::time(nullptr)); }
 
-// Lines of a text file (without their "\n"); false when it cannot be read.
-bool ReadLines(const EngineString& path, EngineStringVector& lines)
+// The lines of a text (without their "\n").
+EngineStringVector SplitLines(const EngineString& text)
 {
-    EngineString text;
-    if (!ReadStringFromFile(&text, path))
-        return false;
+    EngineStringVector lines;
     size_t start = 0;
     while (start < text.size())
     {
@@ -33,7 +31,7 @@ bool ReadLines(const EngineString& path, EngineStringVector& lines)
         lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    return true;
+    return lines;
 }
 
 // A whole decimal number (optional sign); false for anything else.
@@ -80,14 +78,13 @@ size_t WriteCachedFolderInfo(const EngineString& folder, const CachedFileNames& 
     return file.Close() && written ? text.size() : 0;
 }
 
-bool ReadCachedFolderInfo(const EngineString& folder, time_t& time, CachedFileNames& names)
+bool ParseCachedFolderInfo(const EngineString& text, time_t& time, CachedFileNames& names)
 {
     names.clear();
-    EngineStringVector lines;
+    const EngineStringVector lines = SplitLines(text);
     long long marker = 0, written = 0, count = 0;
-    if (!ReadLines(AppendPathName(folder, "__info"), lines) || lines.size() < 3 || !ParseInteger(lines[0], marker) ||
-        marker >= 0 || !ParseInteger(lines[1], written) || !ParseInteger(lines[2], count) || count < 1 ||
-        count > (long long)(lines.size() - 3))
+    if (lines.size() < 3 || !ParseInteger(lines[0], marker) || marker >= 0 || !ParseInteger(lines[1], written) ||
+        !ParseInteger(lines[2], count) || count < 1 || count > (long long)(lines.size() - 3))
         return false;
     for (long long i = 0; i < count; ++i)
     {
@@ -100,6 +97,29 @@ bool ReadCachedFolderInfo(const EngineString& folder, time_t& time, CachedFileNa
         names.push_back(name);
     }
     time = time_t(written);
+    return true;
+}
+
+bool ReadCachedFolderInfo(const EngineString& folder, time_t& time, CachedFileNames& names)
+{
+    EngineString text;
+    if (!ReadStringFromFile(&text, AppendPathName(folder, "__info")))
+    {
+        names.clear();
+        return false;
+    }
+    return ParseCachedFolderInfo(text, time, names);
+}
+
+bool ParseCacheInfoExpiration(const EngineString& text, int64_t& expiration)
+{
+    const EngineStringVector lines = SplitLines(text);
+    long long stored = 0, format = 1;
+    if (lines.empty() || !ParseInteger(lines[0], stored))
+        return false;
+    if (lines.size() >= 2 && !(ParseInteger(lines[1], format) && format >= 1))
+        return false;
+    expiration = int64_t(stored);
     return true;
 }
 
@@ -125,14 +145,10 @@ bool Cache::Init(const EngineString& name, bool scan)
     m_ScanThread.WaitForExit();
     m_Name = name;
     int64_t expiration = Now() + m_ExpirationDelay;
-    EngineStringVector lines;
-    long long stored = 0;
-    if (ReadLines(AppendPathName(GetFolder(), "__info"), lines) && !lines.empty() && ParseInteger(lines[0], stored))
-    {
-        long long format = 1;
-        if (lines.size() < 2 || (ParseInteger(lines[1], format) && format >= 1))
-            expiration = stored;
-    }
+    EngineString info;
+    int64_t stored = 0;
+    if (ReadStringFromFile(&info, AppendPathName(GetFolder(), "__info")) && ParseCacheInfoExpiration(info, stored))
+        expiration = stored;
     {
         Mutex::AutoLock lock(m_Lock);
         m_Expiration = expiration;

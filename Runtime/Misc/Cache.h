@@ -91,3 +91,8 @@ size_t WriteCachedFolderInfo(const EngineString& folder, const CachedFileNames& 
 // False for a missing or malformed file: a count that the names do not reach, or a name
 // that is not a plain file name of the folder.
 bool ReadCachedFolderInfo(const EngineString& folder, time_t& time, CachedFileNames& names);
+// The same from the file's text.
+bool ParseCachedFolderInfo(const EngineString& text, time_t& time, CachedFileNames& names);
+// The cache's own "__info": the expiration time on the first line, the format (1 or more) on the
+// second when there is one, the oldest use on the third. False when it gives no expiration.
+bool ParseCacheInfoExpiration(const EngineString& text, int64_t& expiration);

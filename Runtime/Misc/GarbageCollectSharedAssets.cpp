@@ -45,6 +45,24 @@ struct LiveObjectEntry
     bool IsPersistent() const { return (bits & kPersistentBit) != 0; }
 };
 
+// The classes' own visits (a handful of scene classes).
+struct ClassVisit
+{
+    int classID;
+    GarbageCollectVisitFunction visit;
+};
+const int kMaxClassVisits = 16;
+ClassVisit s_ClassVisits[kMaxClassVisits];
+int s_ClassVisitCount = 0;
+
+GarbageCollectVisitFunction FindClassVisit(int classID)
+{
+    for (int i = 0; i < s_ClassVisitCount; ++i)
+        if (s_ClassVisits[i].classID == classID)
+            return s_ClassVisits[i].visit;
+    return nullptr;
+}
+
 // Registries and leaf assets: marked when reached, but nothing is reached through them,
 // so that bundles, the resource manager and preload data do not keep their assets alive.
 bool IsNeverVisited(int classID)
@@ -95,7 +113,7 @@ double TicksToMilliseconds(uint64_t ticks) { return double(TicksToNanoseconds(ti
 
 // ---------------------------------------------------------------- the collector
 
-class GarbageCollector : private GenerateIDFunctor
+class GarbageCollector : private GenerateIDFunctor, private GarbageCollectMarker
 {
 public:
     explicit GarbageCollector(bool includeManagedReferences);
@@ -122,7 +140,7 @@ private:
 
     void MarkEntry(int index);
     // References to objects that are not entries are ignored.
-    void MarkInstanceID(int instanceID);
+    void MarkInstanceID(int instanceID) override;
     void MarkObject(const Object* object)
     {
         if (object != nullptr)
@@ -130,6 +148,11 @@ private:
     }
     void Visit(Object& object, int classID);
     void VisitPersistentPointers(Object& object) { object.VirtualRedirectTransfer(m_Visit); }
+    void MarkGameObjectOf(Object& object)
+    {
+        if (object.IsDerivedFrom(CLASS_Component))
+            MarkObject(static_cast<Vorna::Component&>(object).GetGameObjectPtr());
+    }
     void VisitGameObject(Vorna::GameObject& gameObject);
     void VisitTransform(Transform& transform);
     void VisitBehaviourScriptData(Object& behaviour);
@@ -323,24 +346,23 @@ void GarbageCollector::Visit(Object& object, int classID)
     case CLASS_Transform:
         VisitTransform(static_cast<Transform&>(object));
         return;
-    case CLASS_MeshRenderer:
-    case CLASS_MeshFilter:
-    case CLASS_MeshCollider:
-    case CLASS_BoxCollider:
-        // The game object, then the fields these classes store.
-        if (object.IsDerivedFrom(CLASS_Component))
-            MarkObject(static_cast<Vorna::Component&>(object).GetGameObjectPtr());
-        VisitPersistentPointers(object);
-        return;
     case CLASS_MonoBehaviour:
         if (!m_IncludeManagedReferences)
             break;
-        if (object.IsDerivedFrom(CLASS_Component))
-            MarkObject(static_cast<Vorna::Component&>(object).GetGameObjectPtr());
-        VisitPersistentPointers(object);  // the script and the stored fields
+        MarkGameObjectOf(object);
+        if (GarbageCollectVisitFunction visit = FindClassVisit(classID))
+            visit(object, *this);
+        else
+            VisitPersistentPointers(object);
         VisitBehaviourScriptData(object);
         return;
     default:
+        if (GarbageCollectVisitFunction visit = FindClassVisit(classID))
+        {
+            MarkGameObjectOf(object);
+            visit(object, *this);
+            return;
+        }
         break;
     }
     VisitPersistentPointers(object);
@@ -383,6 +405,24 @@ void GarbageCollector::DeleteUnusedAssets()
 }
 
 // ---------------------------------------------------------------- the pass
+
+void SetGarbageCollectVisit(int classID, GarbageCollectVisitFunction visit)
+{
+    for (int i = 0; i < s_ClassVisitCount; ++i)
+        if (s_ClassVisits[i].classID == classID)
+        {
+            if (visit != nullptr)
+                s_ClassVisits[i].visit = visit;
+            else
+                s_ClassVisits[i] = s_ClassVisits[--s_ClassVisitCount];
+            return;
+        }
+    if (visit == nullptr)
+        return;
+    AssertMsg(s_ClassVisitCount < kMaxClassVisits, "Too many garbage-collect visits");
+    if (s_ClassVisitCount < kMaxClassVisits)
+        s_ClassVisits[s_ClassVisitCount++] = {classID, visit};
+}
 
 void GarbageCollectSharedAssets(bool includeManagedReferences)
 {

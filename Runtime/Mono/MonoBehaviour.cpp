@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Mono/MonoDomainAllocationRoot.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -792,8 +793,19 @@ void MonoBehaviour::RenderImageFilter(Object* behaviourObject, Object* source, O
 
 // ---- registration
 
+namespace
+{
+// Unloading with managed references: the script; the behaviour's fields are reached through its
+// managed object.
+void VisitMonoBehaviourForUnloading(Object& object, GarbageCollectMarker& marker)
+{
+    marker.MarkInstanceID(static_cast<const MonoBehaviour&>(object).GetScript().GetInstanceID());
+}
+}
+
 void MonoBehaviour::InitializeClass()
 {
+    SetGarbageCollectVisit(CLASS_MonoBehaviour, &VisitMonoBehaviourForUnloading);
     Vorna::GameObject::RegisterAllMessagesHandler(CLASS_MonoBehaviour, &MonoBehaviour::ForwardMessage,
                                                   &MonoBehaviour::CanHandleMessage);
 }

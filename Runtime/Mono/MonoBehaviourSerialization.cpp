@@ -291,7 +291,8 @@ void TransferValueTypeField(const ScriptTransferState& state, MonoClassField* fi
         else if (base == kScriptingTypeI4)
             TransferInPlace<ScriptInt>(storage, name, "int", flags, transfer);
         else
-            ErrorString(Format("Unsupported enum type: %s", name));
+            DebugStringToFile(Format("Unsupported enum type: %s", name), 0, "Runtime/Mono/MonoBehaviourSerialization", 564,
+                              kError);
     }
 }
 

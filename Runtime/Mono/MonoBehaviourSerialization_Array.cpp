@@ -529,7 +529,8 @@ void DispatchScriptArray(const ScriptArrayField& a, const char* name, const Scri
         else if (base == kScriptingTypeI4)
             TransferPlainArray<ScriptInt>(a, name, metaFlags, transfer);
         else
-            ErrorString(Format("Unsupported enum type: %s", name));
+            DebugStringToFile(Format("Unsupported enum type: %s", name), 0, "Runtime/Mono/MonoBehaviourSerialization_Array",
+                              535, kError);
     }
     else if (a.elementKind == kScriptingTypeClass && ClassIDOfScriptingClass(e) >= 0)
         TransferReferenceArray(a, name, transfer);

@@ -4,14 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <climits>
 #include <cstdlib>
 #include "PlatformDependent/Win/File.h"
 #include "PlatformDependent/Win/FileSystemServices.h"
+#include "PlatformDependent/Win/WinUtils.h"
+#include "Platform/Win32/WindowMessages.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoDomainAllocationRoot.h"
 #include "Runtime/Scripting/ScriptingProfilerServices.h"
+#include "Runtime/Utilities/CommandLineArgumentStore.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -21,6 +25,23 @@ MonoPathList& AssemblyDirectories()
 {
     static MonoPathList directories;
     return directories;
+}
+
+// With "VORNA_GIVE_CHANCE_TO_ATTACH_DEBUGGER" in the environment the start-up waits until its box
+// is dismissed. Without a box to show (batch mode, dialogs suppressed, no display) the text goes
+// to standard error and the start-up goes on.
+void GiveChanceToAttachDebugger()
+{
+    if (std::getenv("VORNA_GIVE_CHANCE_TO_ATTACH_DEBUGGER") == nullptr)
+        return;
+    static const char kText[] = "You can attach a debugger now if you want";
+    if (!InBatchMode() && !AreDialogsSuppressed() && ShowMessageBoxOnDisplay(kText, "Debug", MB_OK))
+        return;
+    // The standard error the player was started with, and the log when one holds it.
+    const EngineString line = Format("%s\n", kText);
+    WriteToStartupStandardError(line.c_str());
+    if (IsLogFileOpen())
+        LogPrintf("%s", line.c_str());
 }
 
 bool gMonoStartedInProcess = false;
@@ -295,6 +316,7 @@ bool InitializeMonoDomain(const MonoPathList& assemblyFolders, const EngineStrin
     // Everything the start-up allocates is charged to the runtime's own root.
     CreateMonoDomainAllocationRoot();
     MonoDomainAllocationRootScope chargeToMonoDomain;
+    GiveChanceToAttachDebugger();
     const EngineString* runtimeRoot = FindRuntimeRoot(assemblyFolders);
     if (runtimeRoot == nullptr)
         return false;

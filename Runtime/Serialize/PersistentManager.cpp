@@ -125,7 +125,9 @@ PersistentManager& GetPersistentManager() { return *s_Manager; }
 PersistentManager* GetPersistentManagerPtr() { return s_Manager; }
 
 PersistentManager::PersistentManager(int cacheBlockCount)
-    : m_Remapper(VORNA_NEW(Remapper, kMemSerialization)()), m_CacheBlockCount(cacheBlockCount)
+    : m_Remapper(VORNA_NEW(Remapper, kMemSerialization)()), m_CacheBlockCount(cacheBlockCount),
+      m_ActivationPool(true, "Remapper pool", ListNodeSize<ActivationEntry>(), 16384, kMemPoolAlloc),
+      m_Activation(pool_allocator<ActivationEntry>(m_ActivationPool))
 {
     s_Manager = this;
     RegisterSafeBinaryReadConverters();

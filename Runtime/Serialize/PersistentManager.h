@@ -16,6 +16,7 @@
 #include "Runtime/Threads/ConditionVariable.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/EngineString.h"
+#include "Runtime/Utilities/MemoryPoolAllocator.h"
 
 class AwakeFromLoadQueue;
 class Object;
@@ -100,6 +101,8 @@ public:
 
     // Activation queue.
     ActivationEntry* AddToActivationQueue(int instanceID);
+    // The pool the activation queue's entries come from.
+    const MemoryPool& GetActivationPool() const { return m_ActivationPool; }
     Object* FindInActivationQueue(int instanceID);
     bool IsInActivationQueue(int instanceID);
     bool HasThreadedObjectsToIntegrate();
@@ -155,7 +158,9 @@ private:
     ConditionVariable m_ActivationQueueEmptied;
     void (*m_IntegrationAllowedListener)(void* user) = nullptr;
     void* m_IntegrationAllowedUser = nullptr;
-    std::list<ActivationEntry> m_Activation;
+    // The activation queue's nodes come from a pool of its own.
+    MemoryPool m_ActivationPool;
+    std::list<ActivationEntry, pool_allocator<ActivationEntry>> m_Activation;
     int m_ActivationCount = 0;
     std::set<int> m_OnDemand;
 };

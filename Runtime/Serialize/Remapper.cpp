@@ -2,6 +2,19 @@
 #include <climits>
 #include "Runtime/BaseClasses/Object.h"
 
+Remapper::Remapper()
+    : m_Pool(true, "Remapper pool", MapNodeSize<IdentifierEntry>(), 16384, kMemPoolAlloc),
+      m_IdentifierToID(std::less<FileObjectIdentifier>(), pool_allocator<IdentifierEntry>(m_Pool)),
+      m_IDToIdentifier(std::less<int>(), pool_allocator<IDEntry>(m_Pool))
+{
+}
+
+Remapper::~Remapper()
+{
+    m_IdentifierToID.clear();
+    m_IDToIdentifier.clear();
+}
+
 int Remapper::GetOrCreateInstanceID(const FileObjectIdentifier& id)
 {
     if (id.serializedFileIndex == -1)

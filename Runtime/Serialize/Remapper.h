@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <vector>
+#include "Runtime/Utilities/MemoryPoolAllocator.h"
 
 struct FileObjectIdentifier
 {
@@ -26,6 +27,11 @@ struct FileObjectIdentifier
 class Remapper
 {
 public:
+    Remapper();
+    ~Remapper();
+    Remapper(const Remapper&) = delete;
+    Remapper& operator=(const Remapper&) = delete;
+
     int GetOrCreateInstanceID(const FileObjectIdentifier& id);
     bool InstanceIDToFileObjectIdentifier(int instanceID, FileObjectIdentifier& out) const;
     void Remove(int instanceID);
@@ -42,7 +48,15 @@ public:
     int m_PreallocatedEnd = 0;
     int m_PreallocatedFileIndex = -1;
 
+    // The pool both maps take their nodes from.
+    const MemoryPool& GetPool() const { return m_Pool; }
+
 private:
-    std::map<FileObjectIdentifier, int> m_IdentifierToID;
-    std::map<int, FileObjectIdentifier> m_IDToIdentifier;
+    typedef std::pair<const FileObjectIdentifier, int> IdentifierEntry;
+    typedef std::pair<const int, FileObjectIdentifier> IDEntry;
+    static_assert(MapNodeSize<IdentifierEntry>() == MapNodeSize<IDEntry>(), "one block size serves both maps");
+
+    MemoryPool m_Pool; // declared first: destroyed after the maps
+    std::map<FileObjectIdentifier, int, std::less<FileObjectIdentifier>, pool_allocator<IdentifierEntry>> m_IdentifierToID;
+    std::map<int, FileObjectIdentifier, std::less<int>, pool_allocator<IDEntry>> m_IDToIdentifier;
 };

@@ -37,6 +37,77 @@ int OSPriorityToNice(int osPriority)
 }
 
 int CurrentKernelThreadId() { return int(syscall(SYS_gettid)); }
+
+// The CPU time of engine threads that ended, by thread ID, so that the figure outlives the thread
+// (the system forgets an ended thread's clock). A thread starting under an ID that an ended one
+// had takes it back; the oldest record gives way when the table is full.
+struct EndedThreadTime
+{
+    ThreadID id;
+    double seconds;
+};
+const int kMaxEndedThreadTimes = 64;
+EndedThreadTime s_EndedThreadTimes[kMaxEndedThreadTimes];
+int s_EndedThreadTimeCount = 0;
+int s_NextEndedThreadTime = 0;
+
+Mutex& EndedThreadTimesLock()
+{
+    static Mutex* lock = new Mutex(); // never destroyed: threads may end during exit
+    return *lock;
+}
+
+int FindEndedThreadTime(ThreadID id)
+{
+    for (int i = 0; i < s_EndedThreadTimeCount; ++i)
+        if (pthread_equal(s_EndedThreadTimes[i].id, id))
+            return i;
+    return -1;
+}
+
+void ForgetEndedThreadTime(ThreadID id)
+{
+    Mutex::AutoLock lock(EndedThreadTimesLock());
+    const int found = FindEndedThreadTime(id);
+    if (found >= 0)
+        s_EndedThreadTimes[found].seconds = -1.0; // a live thread again: asked of the system
+}
+
+void RecordEndedThreadTime(ThreadID id, double seconds)
+{
+    Mutex::AutoLock lock(EndedThreadTimesLock());
+    int slot = FindEndedThreadTime(id);
+    if (slot < 0)
+    {
+        if (s_EndedThreadTimeCount < kMaxEndedThreadTimes)
+            slot = s_EndedThreadTimeCount++;
+        else
+        {
+            slot = s_NextEndedThreadTime;
+            s_NextEndedThreadTime = (s_NextEndedThreadTime + 1) % kMaxEndedThreadTimes;
+        }
+    }
+    s_EndedThreadTimes[slot] = {id, seconds};
+}
+
+// The recorded time of an ended engine thread; false for any other thread.
+bool FindRecordedThreadTime(ThreadID id, double& seconds)
+{
+    Mutex::AutoLock lock(EndedThreadTimesLock());
+    const int found = FindEndedThreadTime(id);
+    if (found < 0 || s_EndedThreadTimes[found].seconds < 0.0)
+        return false;
+    seconds = s_EndedThreadTimes[found].seconds;
+    return true;
+}
+
+double CpuClockSeconds(clockid_t clock)
+{
+    timespec ts;
+    if (clock_gettime(clock, &ts) != 0)
+        return -1.0;
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
 }
 
 void Thread::SetMemoryHooks(MemoryHook threadInitialize, MemoryHook threadCleanup)
@@ -110,6 +181,7 @@ void* Thread::RunThreadWrapper(void* p)
 {
     Thread* thread = static_cast<Thread*>(p);
     SetupAlternateSignalStack(); // crash signals of this thread, stack overflows included, get handled
+    ForgetEndedThreadTime(pthread_self());
     if (MemoryHook init = s_ThreadInitializeHook.load())
         init();
     if (thread->m_Name != nullptr)
@@ -119,6 +191,7 @@ void* Thread::RunThreadWrapper(void* p)
         thread->ApplyStoredPriority();
 
     void* exitCode = thread->m_EntryPoint(thread->m_UserData);
+    RecordEndedThreadTime(pthread_self(), CpuClockSeconds(CLOCK_THREAD_CPUTIME_ID));
 
     thread->m_Running.store(false, std::memory_order_seq_cst);
     if (MemoryHook cleanup = s_ThreadCleanupHook.load())
@@ -176,11 +249,13 @@ void Thread::Sleep(double seconds)
 
 double Thread::GetThreadRunningTime(ThreadID id)
 {
+    // An ended engine thread's ID must not reach the system: it may name no thread any more.
+    double seconds = 0.0;
+    if (FindRecordedThreadTime(id, seconds))
+        return seconds;
     clockid_t clock;
     if (pthread_getcpuclockid(id, &clock) != 0)
         return 0.0;
-    timespec ts;
-    if (clock_gettime(clock, &ts) != 0)
-        return 0.0;
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    seconds = CpuClockSeconds(clock);
+    return seconds < 0.0 ? 0.0 : seconds;
 }

@@ -65,7 +65,8 @@ public:
     static bool EqualsCurrentThreadIDForAssert(ThreadID id) { return EqualsCurrentThreadID(id); }
     static bool EqualsThreadID(ThreadID a, ThreadID b) { return pthread_equal(a, b) != 0; }
     static bool CurrentThreadIsMainThread() { return EqualsCurrentThreadID(mainThreadId); }
-    // Kernel plus user CPU time of a live thread in seconds; 0 when it cannot be queried.
+    // Kernel plus user CPU time of a thread in seconds: of an engine thread that ended, the time
+    // it had used when it ended; 0 when it cannot be queried.
     static double GetThreadRunningTime(ThreadID id);
     // The OS priority a ThreadPriority selects (lowest -2, below normal -1, normal 0, highest 2).
     static int GetOSPriority(int priority);

@@ -440,6 +440,29 @@ TEST_F(GarbageCollectTest, SceneComponentsKeepWhatTheyReachAlive)
     EXPECT_NE(log.find("\nUnloading 2 unused Assets to reduce memory usage."), std::string::npos) << log;
 }
 
+// A class's own visit takes the place of the general pass over its persistent pointers: it marks
+// what it names (here an asset the component does not store). Removed, the general pass is back.
+TEST_F(GarbageCollectTest, AClassVisitTakesThePlaceOfTheGeneralPass)
+{
+    static int s_Named = 0;
+    SetGarbageCollectVisit(CLASS_MeshFilter, [](Object&, GarbageCollectMarker& marker) { marker.MarkInstanceID(s_Named); });
+    Material* passedOver = NewObject<Material>();
+    Material* named = NewObject<Material>();
+    const int passedOverID = passedOver->GetInstanceID(), namedID = named->GetInstanceID();
+    s_Named = namedID;
+    Vorna::GameObject& go = Scene(NewGameObjectWithMeshFilter("Visited", passedOver));
+    Collect();
+    SetGarbageCollectVisit(CLASS_MeshFilter, nullptr);
+    EXPECT_FALSE(IsAlive(passedOverID)) << "the visit does not name it";
+    EXPECT_TRUE(IsAlive(namedID));
+
+    Material* heldAgain = NewObject<Material>();
+    const int heldAgainID = heldAgain->GetInstanceID();
+    go.QueryComponent<MeshFilter>()->m_Mesh = PPtr<Object>(heldAgain);
+    Collect();
+    EXPECT_TRUE(IsAlive(heldAgainID)) << "the general pass follows the stored field";
+}
+
 TEST_F(GarbageCollectTest, RegistriesDoNotKeepTheirAssetsAlive)
 {
     struct Case

@@ -25,6 +25,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/LevelLoadingServices.h"
@@ -65,6 +66,18 @@ set m_Name "Bark"
 file sharedassets3.assets
 object 1 GameObject notPreload
 set m_Name "NotAPreload"
+
+file sharedassets7.assets
+object 1 GameObject batchRoot
+set m_Name "BatchRoot"
+component batchRootTransform
+object 2 Transform batchRootTransform
+ref m_GameObject batchRoot
+object 3 GameObject anchor
+set m_Name "Anchor"
+component anchorTransform
+object 4 Transform anchorTransform
+ref m_GameObject anchor
 
 file level0
 object 1 GameObject tree
@@ -376,6 +389,34 @@ TEST_F(LevelTest, LevelsAreFoundByNameWithoutFolderExtensionOrLetterCaseAndByInd
     EXPECT_EQ(assets, "BuildPlayer-Canyon.sharedAssets");
     EXPECT_EQ(index, -1);
     pm.UnloadStream("BuildPlayer-Canyon");
+}
+
+// A scene mesh renderer keeps its light-probe anchor alive, not its static batch root: unloading
+// destroys the root's transform and game object when nothing else reaches them.
+TEST_F(LevelTest, UnloadingFollowsARenderersLightProbeAnchorAndNotItsStaticBatchRoot)
+{
+    PersistentManager& pm = GetPersistentManager();
+    int ids[4];
+    for (int pathID = 1; pathID <= 4; ++pathID)
+    {
+        ids[pathID - 1] = pm.GetInstanceIDFromPathAndFileID("sharedassets7.assets", pathID);
+        ASSERT_NE(PPtrToObject(ids[pathID - 1]), nullptr) << pathID;
+    }
+    Vorna::GameObject& scene = CreateGameObject("Batched", {"Transform", "MeshRenderer"});
+    MeshRenderer* renderer = scene.QueryComponentExactType<MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetStaticBatchRoot(PPtr<Transform>(ids[1]));
+    renderer->SetLightProbeAnchor(PPtr<Transform>(ids[3]));
+
+    GarbageCollectSharedAssets(false);
+    EXPECT_EQ(Object::IDToPointer(ids[0]), nullptr) << "the batch root's game object";
+    EXPECT_EQ(Object::IDToPointer(ids[1]), nullptr) << "the batch root";
+    EXPECT_NE(Object::IDToPointer(ids[2]), nullptr) << "the anchor's game object, through the anchor";
+    EXPECT_NE(Object::IDToPointer(ids[3]), nullptr) << "the anchor";
+    // The renderer still names the root: a dereference loads it again from its file.
+    EXPECT_EQ(renderer->GetStaticBatchRoot().GetInstanceID(), ids[1]);
+    DestroyObjectImmediate(&scene);
+    GarbageCollectSharedAssets(false);
 }
 
 TEST_F(LevelTest, SingleLoadKeepsWhatTheKeepListReachesAndRebuildsTheWorld)

@@ -9,6 +9,7 @@
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Tests/Misc/ReproductionLogTestSupport.h"
 #include "Tests/Utilities/LogCapture.h"
+#include "Tests/Utilities/TextMutation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -53,19 +54,7 @@ TEST(ReproductionLogFuzz, PlaybackSurvivesSeedsAndMutations)
     std::mt19937 random(20);
     for (int round = 0; round < 400; ++round)
     {
-        std::string mutated = seed;
-        const int edits = 1 + int(random() % 4);
-        for (int e = 0; e < edits && !mutated.empty(); ++e)
-        {
-            const size_t at = random() % mutated.size();
-            switch (random() % 4)
-            {
-            case 0: mutated[at] = char(random()); break;
-            case 1: mutated.resize(at); break;
-            case 2: mutated.insert(at, tokens[random() % 10]); break;
-            default: mutated.erase(at, 1 + random() % 8); break;
-            }
-        }
+        const std::string mutated = MutateText(seed, random, tokens);
         EXPECT_EQ(0, LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(mutated.data()), mutated.size()));
     }
 }

@@ -1,12 +1,17 @@
 // VornaEngine.AudioSource and AudioClip from C# (mcs-built scripts on the real audio manager,
 // no-sound output): the main-thread refusal, the pitch refusals, the play forms and their
-// delays, a one-shot of no clip, the clip data's whole frames, and clips that scripts fill
+// delays, the echo delay, filter and reverb-zone setters, a one-shot of no clip, the clip data's whole frames, and clips that scripts fill
 // through their PCM reader.
 #include <gtest/gtest.h>
 #include <cmath>
 #include "Platform/FMOD/FMODSystem.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioEchoFilter.h"
+#include "Runtime/Audio/AudioLowPassFilter.h"
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Platform/FMOD/FMODDSP.h"
+#include "Platform/FMOD/FMODReverb.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -110,6 +115,97 @@ TEST_F(AudioSourceBindingsTest, PlayFormsPassTheirDelays)
     }
     manager->Update();
     EXPECT_FALSE(source->IsPlaying());
+}
+
+// The echo's delay setter truncates toward zero and keeps the low 32 bits, unclamped; the getter
+// reads the unsigned field back as a float. The DSP gets the stored value.
+TEST_F(AudioSourceBindingsTest, TheEchoDelayIsTruncatedToAnUnsignedFieldAndPushed)
+{
+    Vorna::GameObject& go = CreateGameObject("Echo", {"Transform", "AudioSource", "AudioEchoFilter"});
+    AudioEchoFilter* echo = go.QueryComponent<AudioEchoFilter>();
+    ASSERT_NE(echo, nullptr);
+    const struct
+    {
+        float set;
+        UInt32 stored;
+        const char* readBack;
+    } cases[] = {{12.9f, 12u, "12"}, {-1.0f, 4294967295u, "4.2949673E+09"}, {5000.0f, 5000u, "5000"}};
+    for (const auto& c : cases)
+    {
+        float delay = c.set;
+        void* arguments[] = {Wrap(echo), &delay};
+        EXPECT_EQ(c.readBack, Call("EchoDelay", arguments)) << c.set;
+        EXPECT_EQ(c.stored, echo->GetDelay()) << c.set;
+        FMODDSP* dsp = echo->GetExistingDSP();
+        ASSERT_NE(dsp, nullptr);
+        float pushed = 0;
+        dsp->GetParameter(0, &pushed);
+        EXPECT_EQ(float(c.stored), pushed) << c.set;
+    }
+    DestroyObjectImmediate(&go);
+}
+
+// Filter setters store what they are given, out of range too, and push it to the DSP.
+TEST_F(AudioSourceBindingsTest, FilterSettersStoreUnclampedValuesAndPushThem)
+{
+    Vorna::GameObject& go = CreateGameObject("Filtered", {"Transform", "AudioSource", "AudioLowPassFilter"});
+    AudioLowPassFilter* filter = go.QueryComponent<AudioLowPassFilter>();
+    ASSERT_NE(filter, nullptr);
+    float cutoff = 3000.0f, q = 2.5f;
+    void* arguments[] = {Wrap(filter), &cutoff, &q};
+    EXPECT_EQ("3000 2.5", Call("LowPass", arguments));
+    FMODDSP* dsp = filter->GetExistingDSP();
+    ASSERT_NE(dsp, nullptr);
+    float pushedCutoff = 0, pushedQ = 0;
+    dsp->GetParameter(0, &pushedCutoff);
+    dsp->GetParameter(1, &pushedQ);
+    EXPECT_EQ(3000.0f, pushedCutoff);
+    EXPECT_EQ(2.5f, pushedQ);
+    cutoff = 99999.0f;
+    q = -4.0f;
+    EXPECT_EQ("99999 -4", Call("LowPass", arguments));
+    EXPECT_EQ(99999.0f, filter->GetCutoffFrequency());
+    EXPECT_EQ(-4.0f, filter->GetLowpassResonanceQ());
+    DestroyObjectImmediate(&go);
+}
+
+// Reverb-zone setters store, clamp every field and update the kit, each on its own: with a
+// preset the kit keeps the preset's properties, with the user preset (27) it gets the fields.
+TEST_F(AudioSourceBindingsTest, ReverbZoneSettersClampAndReachTheKitUnderTheUserPreset)
+{
+    Vorna::GameObject& go = CreateGameObject("Zone", {"Transform", "AudioReverbZone"});
+    AudioReverbZone* zone = go.QueryComponent<AudioReverbZone>();
+    ASSERT_NE(zone, nullptr);
+    ASSERT_NE(zone->GetReverb(), nullptr);
+    auto kit = [zone] {
+        FMODReverbProperties properties = {};
+        EXPECT_EQ(kFMODOk, zone->GetReverb()->GetProperties(&properties));
+        return properties;
+    };
+    auto setRoom = [&](int preset, int room) {
+        void* arguments[] = {Wrap(zone), &preset, &room};
+        return Call("ZoneRoom", arguments);
+    };
+    auto setDecayTime = [&](int preset, float decayTime) {
+        void* arguments[] = {Wrap(zone), &preset, &decayTime};
+        return Call("ZoneDecayTime", arguments);
+    };
+    EXPECT_EQ("-2000", setRoom(27, -2000));
+    EXPECT_EQ(-2000, kit().room);
+    EXPECT_EQ("0", setRoom(27, 500)) << "clamped to -10000 .. 0";
+    EXPECT_EQ(0, kit().room);
+    EXPECT_EQ("3.5", setDecayTime(27, 3.5f));
+    EXPECT_EQ(3.5f, kit().decayTime);
+    EXPECT_EQ("20", setDecayTime(27, 25.0f)) << "clamped to 0.1 .. 20";
+    EXPECT_EQ(20.0f, kit().decayTime);
+
+    // Under a preset the field reads back the new value, the kit keeps the preset's.
+    const FMODReverbProperties preset = zone->GetReverbProperties(1);
+    EXPECT_EQ("-1234", setRoom(1, -1234));
+    EXPECT_EQ("7", setDecayTime(1, 7.0f));
+    EXPECT_EQ(preset.room, kit().room);
+    EXPECT_EQ(preset.decayTime, kit().decayTime);
+    DestroyObjectImmediate(&go);
 }
 
 TEST_F(AudioSourceBindingsTest, AOneShotOfNoClipReturnsEvenOnADestroyedSource)

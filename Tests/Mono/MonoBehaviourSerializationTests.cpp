@@ -206,10 +206,12 @@ TEST_F(ScriptFieldTest, EnumerationsOfOtherBaseTypesAreReportedAndSkipped)
     log.Clear();
     WriteObject(*b);
     EXPECT_TRUE(log.Contains("Unsupported enum type: longEnum"));
+    EXPECT_TRUE(log.Contains("(Filename: Runtime/Mono/MonoBehaviourSerialization Line: 564)")) << log.Text();
     MonoBehaviour* arrays = Make("LeftOutArrays");
     log.Clear();
     WriteObject(*arrays);
     EXPECT_TRUE(log.Contains("Unsupported enum type: shortEnums"));
+    EXPECT_TRUE(log.Contains("(Filename: Runtime/Mono/MonoBehaviourSerialization_Array Line: 535)")) << log.Text();
 }
 
 TEST_F(ScriptFieldTest, NestingEndsTheWalkOfTheClassBeyondTheEighthLevel)

@@ -84,12 +84,12 @@ TEST(NetworkUtility, LocalIPAndHostName)
     EXPECT_DOUBLE_EQ(TimestampToSeconds(1500), 1.5);
 }
 
-// Runs inside the DNS wrapper only (the next test starts it there): lookups answer from the
-// wrapper's host file, nothing leaves the machine.
-TEST(NetworkUtility, LookupsInsideTheDNSWrapper)
+// The child of DNSLookupFollowsCNAMEs, which runs it inside the DNS wrapper (disabled, so that
+// a plain run of the suite leaves it out): lookups answer from the wrapper's host file, nothing
+// leaves the machine.
+TEST(NetworkUtility, DISABLED_LookupsInsideTheDNSWrapper)
 {
-    if (std::getenv("RESOLV_WRAPPER_HOSTS") == nullptr)
-        GTEST_SKIP() << "started by DNSLookupFollowsCNAMEs";
+    ASSERT_NE(std::getenv("RESOLV_WRAPPER_HOSTS"), nullptr) << "run by DNSLookupFollowsCNAMEs";
     EngineString address;
     ASSERT_TRUE(DNSLookup("facilitator.test", address));
     EXPECT_STREQ(address.c_str(), "10.9.8.7");
@@ -132,8 +132,8 @@ TEST(NetworkUtility, DNSLookupFollowsCNAMEs)
         setenv("ASAN_OPTIONS", options.c_str(), 1);
         setenv("RESOLV_WRAPPER_HOSTS", hosts.c_str(), 1);
         setenv("RESOLV_WRAPPER_DISABLE_DEEPBIND", "1", 1);
-        execl("/proc/self/exe", "NetworkTests", "--gtest_filter=NetworkUtility.LookupsInsideTheDNSWrapper",
-              "--gtest_brief=1", static_cast<char*>(nullptr));
+        execl("/proc/self/exe", "NetworkTests", "--gtest_filter=NetworkUtility.DISABLED_LookupsInsideTheDNSWrapper",
+              "--gtest_also_run_disabled_tests", "--gtest_brief=1", static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -85,13 +87,48 @@ TEST(BlockingRingBuffer, ProducerAndConsumerThreadsMoveEveryByteInOrder)
     EXPECT_TRUE(received == bytes);
 }
 
+// Waits for data on an empty buffer end only through the release: one already blocked, and one
+// begun afterwards. Each wait is given 60 s; a wait that never ends fails the test, and its
+// thread is left behind with the buffer it waits on rather than hanging the suite.
 TEST(BlockingRingBuffer, ReleaseWakesAWaiterAndKeepsLaterWaitsFromBlocking)
 {
-    BlockingRingBuffer buffer(kMemNetwork, 4096);
-    std::thread waiter([&] { buffer.WaitForData(); });
-    buffer.ReleaseBlockedThreads();
-    waiter.join();
-    buffer.WaitForData();
-    SUCCEED();
+    struct Waits
+    {
+        BlockingRingBuffer buffer{kMemNetwork, 4096};
+        std::atomic<int> returned{0};
+    };
+    Waits* waits = new Waits();
+    auto startWaiter = [waits] {
+        return std::thread([waits] {
+            waits->buffer.WaitForData();
+            ++waits->returned;
+        });
+    };
+    auto returnedWithin60Seconds = [waits](int count) {
+        for (int i = 0; i < 6000 && waits->returned.load() < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return waits->returned.load() >= count;
+    };
+
+    std::thread blocked = startWaiter();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(waits->returned.load(), 0) << "an empty buffer holds the waiter";
+    waits->buffer.ReleaseBlockedThreads();
+    const bool woken = returnedWithin60Seconds(1);
+    EXPECT_TRUE(woken) << "the release wakes the waiting thread";
+    std::thread later = startWaiter();
+    const bool laterReturned = returnedWithin60Seconds(2);
+    EXPECT_TRUE(laterReturned) << "a wait after the release does not block";
+    if (woken && laterReturned)
+    {
+        blocked.join();
+        later.join();
+        delete waits;
+    }
+    else
+    {
+        blocked.detach();
+        later.detach();
+    }
 }
 }

@@ -293,4 +293,22 @@ TEST(Thread, RunningTimeCountsTheThreadsCpuTime)
     thread.WaitForExit();
     EXPECT_GE(seen, 0.02);
     EXPECT_LT(seen, 60.0);
+    // The figure outlives the thread: what it had used when it ended.
+    const double afterEnd = Thread::GetThreadRunningTime(thread.GetThreadID());
+    EXPECT_GE(afterEnd, seen);
+    EXPECT_LT(afterEnd, seen + 1.0);
+
+    // A thread that starts under the ended one's ID is asked of the system again.
+    double fresh = -1;
+    Thread next;
+    next.Run([](void* data) -> void* {
+        *static_cast<double*>(data) = Thread::GetThreadRunningTime(Thread::GetCurrentThreadID());
+        return nullptr;
+    }, &fresh);
+    next.WaitForExit();
+    EXPECT_GE(fresh, 0.0);
+    if (Thread::EqualsThreadID(next.GetThreadID(), thread.GetThreadID()))
+    {
+        EXPECT_LT(fresh, seen) << "the new thread's own time, not the ended one's";
+    }
 }

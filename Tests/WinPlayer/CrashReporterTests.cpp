@@ -136,7 +136,7 @@ void RunCrashCase(const std::string& name)
         argv.push_back("-logfile");
         argv.push_back(customLog.c_str());
     }
-    if (name != "write" && name != "read")
+    if (name != "write" && name != "read" && name != "box")
         argv.push_back("-silent-crashes");
     ParseCommandLineOptions(int(argv.size()), argv.data());
     const EngineString logPath = OpenPlayerLog(data.c_str());
@@ -151,6 +151,14 @@ void RunCrashCase(const std::string& name)
         const std::string taken = root + "/" + CrashReporter::GetActive()->GetReportFolderName();
         mkdir(taken.c_str(), 0755);
         WriteTextFile(taken + "/other.txt", "another report\n");
+    }
+    // The box's program records its arguments and the report files that are there when it runs.
+    const std::string boxProgram = root + "/box.sh";
+    if (name == "box" || name == "silent")
+    {
+        WriteTextFile(boxProgram, "#!/bin/sh\nprintf '%s|' \"$@\" > box.txt\nls Crash_* >> box.txt\n");
+        chmod(boxProgram.c_str(), 0755);
+        CrashReporter::GetActive()->SetMessageBoxProgram(boxProgram.c_str());
     }
     if (name == "inject")
         CrashReporter::GetActive()->SetCrashCallback(&FaultingCallback, true);
@@ -182,7 +190,7 @@ void RunCrashCase(const std::string& name)
         *g_Low = used[sizeof(used) - 1];
     }
     if (name == "write" || name == "logfile" || name == "collision" || name == "inject" || name == "unwritable" ||
-        name == "traced" || name == "second" || name == "silent" || name == "two-threads")
+        name == "traced" || name == "second" || name == "silent" || name == "two-threads" || name == "box")
         *g_Low = 1;
     else if (name == "read")
         std::printf("%d", *g_Low);
@@ -265,6 +273,9 @@ CrashRun RunCrashChild(const TempFolder& temp, const char* caseName)
             _exit(9);
         setenv("VORNA_CRASH_REPORT_CASE", caseName, 1);
         unsetenv("VORNA_LOG_FILE");
+        // With a display named the player's reporter would run this program for its box.
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
         execl("/proc/self/exe", "WinPlayerTests", "--gtest_filter=CrashReportChild.Run", static_cast<char*>(nullptr));
         _exit(5);
     }
@@ -519,6 +530,27 @@ TEST(CrashReporter, SilentCrashWritesTheFolderWithoutOops)
     EXPECT_EQ(1u, run.reportFolders.size());
     EXPECT_TRUE(Contains(run.Log(), "Crash!!!\n"));
     EXPECT_FALSE(Contains(run.Log(), "Oops!"));
+}
+
+// The box's program runs after the report is written, with the caption and the folder's name;
+// silent crashes (the "silent" case sets the same program) run nothing.
+TEST(CrashReporter, TheMessageBoxProgramRunsOnceTheReportIsWritten)
+{
+    TempFolder temp;
+    const CrashRun run = RunCrashChild(temp, "box");
+    EXPECT_EQ(SIGSEGV, run.signal);
+    ASSERT_EQ(1u, run.reportFolders.size());
+    const std::string box = ReadTextFile(run.root + "/box.txt");
+    EXPECT_EQ("--crash-message-box|Oops!|The game crashed.\nThe crash report folder named \"" + run.reportFolders[0] +
+                  "\" next to game executable.\nIt would be great if you'd send it to the developer of the game!|crash.dmp\nerror.log\noutput_log.txt\nreport.ini\n",
+              box);
+
+    TempFolder silentTemp;
+    const CrashRun silent = RunCrashChild(silentTemp, "silent");
+    EXPECT_EQ(SIGSEGV, silent.signal);
+    EXPECT_EQ(1u, silent.reportFolders.size());
+    struct stat info;
+    EXPECT_NE(0, stat((silent.root + "/box.txt").c_str(), &info));
 }
 
 TEST(CrashReporter, AFaultInsideTheHandlerIsLoggedOnce)

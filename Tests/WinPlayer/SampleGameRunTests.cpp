@@ -915,6 +915,20 @@ TEST(SampleGameRun, AReproductionLogRecordsTheRunAndPlaysItBackFrameByFrame)
     EXPECT_TRUE(FileExists(folder + "/Images/0.png"));
 }
 
+// In batch mode the debugger-attach message has no box: it goes to standard error and the
+// player goes on into its frames.
+TEST(SampleGameRun, TheAttachMessageGoesToStandardErrorInBatchMode)
+{
+    SampleGameFolder game;
+    ASSERT_TRUE(game.UseSampleData());
+    std::vector<std::string> environment = kNoDisplay;
+    environment.push_back("VORNA_GIVE_CHANCE_TO_ATTACH_DEBUGGER=1");
+    const PlayerRun run = RunPlayerUntilLogged(game.Executable(), {"-batchmode"}, environment, game.Log(),
+                                               "Sample frame 5\n", 120.0);
+    EXPECT_TRUE(run.stopped) << ReadTextFile(game.Log());
+    EXPECT_NE(std::string::npos, run.errors.find("You can attach a debugger now if you want\n")) << run.errors;
+}
+
 TEST(SampleGameRun, ACrashWritesTheReportBesideTheExecutable)
 {
     SampleGameFolder game;

@@ -2,6 +2,7 @@
 #include <random>
 #include <string>
 #include "Platform/D3D9/D3D9Layer.h"
+#include "Tests/Utilities/TextMutation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -25,19 +26,7 @@ TEST(ShaderTextFuzz, AssemblerAndFogPatchingSurviveProgramTextsAndMutations)
             EXPECT_EQ(0, run(std::string(1, mode) + seed));
     for (int round = 0; round < 3000; ++round)
     {
-        std::string mutated = seeds[random() % 5];
-        const int edits = 1 + int(random() % 4);
-        for (int e = 0; e < edits && !mutated.empty(); ++e)
-        {
-            const size_t at = random() % mutated.size();
-            switch (random() % 4)
-            {
-            case 0: mutated[at] = char(random()); break;
-            case 1: mutated.resize(at); break;
-            case 2: mutated.insert(at, pieces[random() % 14]); break;
-            default: mutated.erase(at, 1 + random() % 8); break;
-            }
-        }
+        const std::string mutated = MutateText(seeds[random() % 5], random, pieces);
         EXPECT_EQ(0, run(std::string(1, char(random())) + mutated));
     }
     EXPECT_EQ(0, GetD3D9Layer().liveObjects);

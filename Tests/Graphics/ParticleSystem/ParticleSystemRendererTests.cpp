@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
@@ -182,6 +183,81 @@ TEST(ParticleGeometry, StretchedAndOrientedQuads)
     for (int i = 0; i < 4; ++i)
         for (int a = 0; a < 3; ++a)
             EXPECT_NEAR(corners[i][a], h[i].position[a], 1e-6f) << i << " axis " << a;
+}
+
+namespace ParticleSystemRendererTestsLocal
+{
+// A camera turned about both y and x and moved away from the origin.
+Matrix4x4f TurnedView()
+{
+    Matrix4x4f view;
+    view.SetTRS(Vector3f(0.5f, -1.0f, -3.0f), EulerToQuaternion(Vector3f(0.35f, 0.6f, 0.0f)), Vector3f(1, 1, 1));
+    return view;
+}
+
+void ExpectNear(const Vector3f& expected, const Vector3f& actual, const char* what, int i)
+{
+    for (int a = 0; a < 3; ++a)
+        EXPECT_NEAR(expected[a], actual[a], 1e-5f) << what << " " << i << " axis " << a;
+}
+}  // namespace ParticleSystemRendererTestsLocal
+
+// Under a turned view, with a rotation and a normal direction of one half (45 degrees): each
+// corner and normal as the placement rules give them, worked out here from the view's own axes.
+TEST(ParticleGeometry, CornersAndNormalsUnderATurnedView)
+{
+    const Matrix4x4f view = TurnedView();
+    Matrix4x4f inverseView;
+    InvertMatrix4x4Full(view.GetPtr(), inverseView.GetPtr());
+    const Vector3f position(0.3f, 0.8f, -2.0f);
+    const float size = 1.5f, rotation = 0.4f, h = size * 0.5f;
+    const float s = std::sin(rotation), c = std::cos(rotation);
+    const float angle = 0.5f * 90.0f * 0.017453292f;
+    const Vector3f p = view.MultiplyPoint3(position);
+
+    Prepared particles({ Particle(position, size) });
+    particles.ps.rotation[0] = rotation;
+    for (int mode : {kParticleRenderBillboard, kParticleRenderVerticalBillboard, kParticleRenderHorizontalBillboard})
+    {
+        ParticleSystemGeometryParams params;
+        params.sizeOffset = 1e9f;
+        params.view = view;
+        SetupParticleGeometryParams(params, mode, 0.5f, 1, 1);
+        const std::vector<ParticleSystemVertex> v = particles.Write(params, mode);
+        SCOPED_TRACE(mode);
+
+        Vector3f offsets[4], facing(0, 0, 1);
+        float k = std::cos(angle);
+        if (mode == kParticleRenderBillboard)
+        {
+            // In the view plane, turned by the rotation.
+            offsets[0] = Vector3f(s - c, c + s, 0);
+            offsets[1] = Vector3f(c + s, c - s, 0);
+            k *= 0.70710677f;
+        }
+        else
+        {
+            // Vertical: up is the world's y, across is the view direction's horizontal normal;
+            // horizontal: the world's -x and z. Both axes are then turned into view space.
+            const Vector3f forward = view.MultiplyVector3(Vector3f(0, 0, 1));
+            const Vector3f axisX = view.MultiplyVector3(
+                mode == kParticleRenderVerticalBillboard ? NormalizeSafe(Vector3f(forward.z, 0, -forward.x)) : Vector3f(-1, 0, 0));
+            const Vector3f axisY =
+                view.MultiplyVector3(mode == kParticleRenderVerticalBillboard ? Vector3f(0, 1, 0) : Vector3f(0, 0, 1));
+            offsets[0] = axisX * c + axisY * s;
+            offsets[1] = axisY * c - axisX * s;
+            facing = NormalizeSafe(Cross(axisX, axisY));
+        }
+        offsets[2] = -offsets[0];
+        offsets[3] = -offsets[1];
+        const Vector3f base = inverseView.MultiplyVector3(facing * std::sin(angle));
+        for (int i = 0; i < 4; ++i)
+        {
+            ExpectNear(p + offsets[i] * h, v[i].position, "corner", i);
+            // The corner's own direction, scaled by the spread factor, turned back into the world.
+            ExpectNear(base + inverseView.MultiplyVector3(offsets[i] * k), v[i].normal, "normal", i);
+        }
+    }
 }
 
 TEST(ParticleGeometry, TheSizeLimitAppliesToBillboards)

@@ -96,6 +96,31 @@ namespace VornaTests
             }
             return source.isPlaying.ToString();
         }
+        // The echo's delay as set and read back.
+        public static string EchoDelay(AudioEchoFilter echo, float delay)
+        {
+            echo.delay = delay;
+            return echo.delay.ToString("R");
+        }
+        public static string LowPass(AudioLowPassFilter filter, float cutoff, float q)
+        {
+            filter.cutoffFrequency = cutoff;
+            filter.lowpassResonaceQ = q;
+            return filter.cutoffFrequency.ToString("R") + " " + filter.lowpassResonaceQ.ToString("R");
+        }
+        // One reverb-zone setter at a time under a preset: an int field and a float field.
+        public static string ZoneRoom(AudioReverbZone zone, int preset, int room)
+        {
+            zone.reverbPreset = preset;
+            zone.room = room;
+            return zone.room.ToString();
+        }
+        public static string ZoneDecayTime(AudioReverbZone zone, int preset, float decayTime)
+        {
+            zone.reverbPreset = preset;
+            zone.decayTime = decayTime;
+            return zone.decayTime.ToString("R");
+        }
         public static string OneShotOfNothing(AudioSource source)
         {
             source.PlayOneShot(null, 1.0f);

@@ -1,4 +1,5 @@
 #include <unistd.h>
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/PlatformDependent/Win/SpecialFiles.h"
 #include "Tests/Serialize/PersistentManager/PersistentManagerTestEnvironment.h"
@@ -45,6 +46,29 @@ protected:
 };
 
 PersistentManager& PM() { return GetPersistentManager(); }
+}
+
+// The activation queue's entries come from its own pool, one block each, reused once the queue
+// has been emptied.
+TEST_F(PersistentManagerTest, TheActivationQueueTakesItsEntriesFromItsPool)
+{
+    PersistentManager& pm = GetPersistentManager();
+    AwakeFromLoadQueue drained;
+    pm.ExtractAwakeFromLoadQueue(drained);
+    const MemoryPool& pool = pm.GetActivationPool();
+    const size_t before = pool.GetBubbleCount();
+    // One entry more than the bubbles there are can hold (they are all free now).
+    const int entries = int(before + 1) * pool.GetBlocksPerBubble() + 1;
+    for (int i = 0; i < entries; ++i)
+        pm.AddToActivationQueue(900001 + 2 * i);
+    EXPECT_EQ(pool.GetBubbleCount(), before + 2);
+    const size_t filled = pool.GetBubbleCount();
+    pm.ExtractAwakeFromLoadQueue(drained);
+    for (int i = 0; i < entries; ++i)
+        pm.AddToActivationQueue(900001 + 2 * i);
+    EXPECT_EQ(pool.GetBubbleCount(), filled);
+    pm.ExtractAwakeFromLoadQueue(drained);
+    EXPECT_EQ(drained.GetItems(0).size() + drained.GetItems(1).size(), 0u) << "entries without objects are dropped";
 }
 
 TEST_F(PersistentManagerTest, PathTableIgnoresCaseAndKeepsFirstSpelling)

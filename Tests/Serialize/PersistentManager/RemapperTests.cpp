@@ -23,6 +23,27 @@ TEST(Remapper, HandsOutEvenIDsAndRemovesThem)
     EXPECT_EQ(remapper.GetOrCreateInstanceID(FileObjectIdentifier(3, 1)), 10002);
 }
 
+// Both maps take their nodes from the remapper's pool: two blocks per mapping, given back and
+// taken again when a mapping is removed and another made.
+TEST(Remapper, TheMapsTakeTheirNodesFromTheRemappersPool)
+{
+    Remapper remapper;
+    EXPECT_EQ(remapper.GetPool().GetBubbleCount(), 0u);
+    const int mappings = 1000;
+    for (int pathID = 1; pathID <= mappings; ++pathID)
+        remapper.GetOrCreateInstanceID(FileObjectIdentifier(0, pathID));
+    const size_t blocksPerBubble = size_t(remapper.GetPool().GetBlocksPerBubble());
+    ASSERT_GT(blocksPerBubble, 0u);
+    EXPECT_EQ(16384u / size_t(remapper.GetPool().GetBlockSize()), blocksPerBubble);
+    const size_t bubbles = (2 * mappings + blocksPerBubble - 1) / blocksPerBubble;
+    EXPECT_EQ(remapper.GetPool().GetBubbleCount(), bubbles);
+    for (int id = 2; id <= 2 * 100; id += 2)
+        remapper.Remove(id);
+    for (int pathID = 1; pathID <= 100; ++pathID)
+        remapper.GetOrCreateInstanceID(FileObjectIdentifier(1, pathID));
+    EXPECT_EQ(remapper.GetPool().GetBubbleCount(), bubbles);
+}
+
 TEST(Remapper, PreallocatedRangeBypassesTheMaps)
 {
     Remapper remapper;

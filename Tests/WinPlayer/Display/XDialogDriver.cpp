@@ -8,14 +8,15 @@
 
 namespace
 {
+// The window's name whatever its encoding (a UTF-8 name is not returned by XFetchName).
 std::string NameOf(Display* display, Window window)
 {
-    char* name = nullptr;
+    XTextProperty name;
     std::string result;
-    if (XFetchName(display, window, &name) && name != nullptr)
+    if (XGetWMName(display, window, &name) && name.value != nullptr)
     {
-        result = name;
-        XFree(name);
+        result.assign(reinterpret_cast<const char*>(name.value), name.nitems);
+        XFree(name.value);
     }
     return result;
 }
