@@ -9,6 +9,7 @@
 #include "Runtime/Filters/LineRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -141,5 +142,55 @@ TEST_F(SkinnedAndLineGL, LineOfKnownWidthDrawsTheRectangleAroundItsPoints)
                                               Vector2f(-0.6f, 0.2f + h) };
         EXPECT_GT(CompareWithShape(Draw(*line), shape), c.leastCovered);
     }
+}
+// A pass that binds the line's texture coordinate 0 to unit 1 (BindChannels), where it samples a
+// 2 x 1 texture, red on the left and green on the right (nearest): the line, whose u runs from 0 at
+// its first point to 1 at its last, shows red on its left half and green on its right one. Fed to
+// unit 0 instead, unit 1 reads its current coordinate (0, 0): red all along.
+TEST_F(SkinnedAndLineGL, LineDrawnWithAPassThatRemapsItsTextureCoordinateToUnitOne)
+{
+    Shader* shader = CreateShaderFromText(
+        "Shader \"GL/Remapped\" { Properties { _Stripes (\"Stripes\", 2D) = \"white\" { } }\n"
+        "SubShader { Pass { Cull Off BindChannels { Bind \"vertex\", vertex Bind \"texcoord\", texcoord1 }\n"
+        "  SetTexture [_Dummy] { ConstantColor (0, 0, 1, 1) combine constant }\n"
+        "  SetTexture [_Stripes] { combine texture } } } }",
+        0);
+    ASSERT_NE(nullptr, shader);
+    objects.push_back(shader);
+    Material* remapped = Material::CreateMaterial(*shader, 0);
+    ASSERT_NE(nullptr, remapped);
+    objects.push_back(remapped);
+    Texture2D* stripes = CreateObjectFromCode<Texture2D>();
+    objects.push_back(stripes);
+    ASSERT_TRUE(stripes->InitTexture(2, 1, kTexFormatRGBA32, 0, 1));
+    stripes->SetPixel(0, 0, 0, ColorRGBAf(1, 0, 0, 1));
+    stripes->SetPixel(0, 1, 0, ColorRGBAf(0, 1, 0, 1));
+    stripes->SetFilterMode(kTexFilterNearest);
+    stripes->SetWrapMode(kTexWrapClamp);
+    stripes->Apply(false, false);
+    remapped->SetTexture(FastPropertyName("_Stripes"), stripes);
+
+    LineRenderer* line = NewTestObject<LineRenderer>();
+    MakeObject("Line")->AddComponentInternal(line);
+    line->SetUseWorldSpace(true);
+    line->SetVertexCount(2);
+    line->SetPosition(0, Vector3f(-0.8f, 0.0f, -0.5f));
+    line->SetPosition(1, Vector3f(0.8f, 0.0f, -0.5f));
+    line->SetWidth(0.5f, 0.5f);
+    const float clear[4] = { 0, 0, 0, 1 };
+    gl.Device().Clear(kGfxClearAll, clear, 1.0f, 0);
+    const ShaderChannelBindings* bindings = remapped->SetPass(0, shader->GetActiveSubShaderIndex());
+    ASSERT_NE(nullptr, bindings);
+    EXPECT_EQ(kShaderChannelTexCoord0, bindings->GetSourceChannel(ShaderChannelBindings::kSlotFirstStageTexCoord + 1));
+    line->Render(0, *bindings);
+    const std::vector<unsigned char> frame = ReadFrame();
+    // Columns a quarter of the line's length from each end, on its middle row.
+    const auto pixel = [&](int px) { return &frame[(size_t(kFrame / 2) * kFrame + size_t(px)) * 4]; };
+    const unsigned char* left = pixel(kFrame / 2 - 13);
+    const unsigned char* right = pixel(kFrame / 2 + 13);
+    EXPECT_EQ(255, left[0]);
+    EXPECT_EQ(0, left[1]);
+    EXPECT_EQ(0, right[0]) << "the right half shows the texel of coordinate (0, 0)";
+    EXPECT_EQ(255, right[1]);
 }
 }  // namespace SkinnedAndLineGLTests
