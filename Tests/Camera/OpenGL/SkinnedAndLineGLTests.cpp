@@ -9,7 +9,6 @@
 #include "Runtime/Filters/LineRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
-#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -143,33 +142,13 @@ TEST_F(SkinnedAndLineGL, LineOfKnownWidthDrawsTheRectangleAroundItsPoints)
         EXPECT_GT(CompareWithShape(Draw(*line), shape), c.leastCovered);
     }
 }
-// A pass that binds the line's texture coordinate 0 to unit 1 (BindChannels), where it samples a
-// 2 x 1 texture, red on the left and green on the right (nearest): the line, whose u runs from 0 at
-// its first point to 1 at its last, shows red on its left half and green on its right one. Fed to
-// unit 0 instead, unit 1 reads its current coordinate (0, 0): red all along.
+// The line's u runs from 0 at its first point to 1 at its last: through a pass that feeds its
+// texture coordinate to unit 1 it shows unit 1's stripes, red then green.
 TEST_F(SkinnedAndLineGL, LineDrawnWithAPassThatRemapsItsTextureCoordinateToUnitOne)
 {
-    Shader* shader = CreateShaderFromText(
-        "Shader \"GL/Remapped\" { Properties { _Stripes (\"Stripes\", 2D) = \"white\" { } }\n"
-        "SubShader { Pass { Cull Off BindChannels { Bind \"vertex\", vertex Bind \"texcoord\", texcoord1 }\n"
-        "  SetTexture [_Dummy] { ConstantColor (0, 0, 1, 1) combine constant }\n"
-        "  SetTexture [_Stripes] { combine texture } } } }",
-        0);
-    ASSERT_NE(nullptr, shader);
-    objects.push_back(shader);
-    Material* remapped = Material::CreateMaterial(*shader, 0);
+    Material* remapped = MakeRemappedStripesMaterial();
     ASSERT_NE(nullptr, remapped);
-    objects.push_back(remapped);
-    Texture2D* stripes = CreateObjectFromCode<Texture2D>();
-    objects.push_back(stripes);
-    ASSERT_TRUE(stripes->InitTexture(2, 1, kTexFormatRGBA32, 0, 1));
-    stripes->SetPixel(0, 0, 0, ColorRGBAf(1, 0, 0, 1));
-    stripes->SetPixel(0, 1, 0, ColorRGBAf(0, 1, 0, 1));
-    stripes->SetFilterMode(kTexFilterNearest);
-    stripes->SetWrapMode(kTexWrapClamp);
-    stripes->Apply(false, false);
-    remapped->SetTexture(FastPropertyName("_Stripes"), stripes);
-
+    Shader* shader = remapped->GetShader();
     LineRenderer* line = NewTestObject<LineRenderer>();
     MakeObject("Line")->AddComponentInternal(line);
     line->SetUseWorldSpace(true);
