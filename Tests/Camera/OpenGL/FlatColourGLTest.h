@@ -8,6 +8,7 @@
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Tests/Camera/ConvexCoverage.h"
+#include "Tests/Camera/OpenGL/RemappedStripesMaterial.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 
 class BuildSettings;
@@ -21,11 +22,8 @@ protected:
     void TearDown() override;
     // A material whose one pass draws the colour text (for example "(1, 0, 0, 1)"), both faces.
     Material* MakeMaterial(const char* colour);
-    // A material whose pass binds texture coordinate 0 to unit 1 (BindChannels), where it samples a
-    // 2 x 1 texture, red on the left and green on the right (nearest, clamped): a shape whose u runs
-    // from 0 to 1 shows red on its first half and green on its second. Fed to unit 0 instead, unit 1
-    // reads its current coordinate (0, 0): red all over.
-    Material* MakeRemappedStripesMaterial();
+    // MakeRemappedStripesMaterial of RemappedStripesMaterial.h, kept until the end of the case.
+    Material* MakeRemappedStripesMaterial() { return ::MakeRemappedStripesMaterial(objects); }
     Vorna::GameObject* MakeObject(const char* name);
     // The RGBA frame, bottom row first.
     std::vector<unsigned char> ReadFrame();
