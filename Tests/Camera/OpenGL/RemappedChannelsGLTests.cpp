@@ -1,11 +1,13 @@
-// A camera's dynamic batch drawn through a pass that binds texture coordinate 0 to unit 1, on the
-// desktop OpenGL and the OpenGL ES 2.0 devices on Mesa: two small quads in front of the camera,
-// each with u running from 0 on its left edge to 1 on its right one, batched into one chunk, show
-// unit 1's stripes on both devices: red on each quad's left half, green on its right one.
+// A camera's dynamic batch and line drawn through a pass that binds texture coordinate 0 to unit 1,
+// on the desktop OpenGL and the OpenGL ES 2.0 devices on Mesa: two small quads in front of the
+// camera, each with u running from 0 on its left edge to 1 on its right one, batched into one
+// chunk, and a line below them, whose u runs from its first point to its last, show unit 1's
+// stripes on both devices: red on each shape's left half, green on its right one.
 #include <gtest/gtest.h>
 #include <vector>
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Filters/LineRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -47,6 +49,18 @@ protected:
             mesh->SetUv(0, uvs, 4);
             MakeMeshObject(mesh, material, Vector3f(0, 0, 5), Quaternionf::identity());
         }
+        Vorna::GameObject* go = MakeGameObject("Line");
+        made.push_back(go);
+        LineRenderer* line = NewTestObject<LineRenderer>();
+        go->AddComponentInternal(line);
+        line->SetUseWorldSpace(true);
+        line->SetVertexCount(2);
+        line->SetPosition(0, Vector3f(-2.0f, -2.0f, 5.0f));
+        line->SetPosition(1, Vector3f(2.0f, -2.0f, 5.0f));
+        line->SetWidth(0.6f, 0.6f);
+        line->SetMaterialCount(1);
+        line->SetMaterial(PPtr<Material>(material), 0);
+        line->SetEnabled(true);
         Camera* camera = MakeCamera(ColorRGBAf(0, 0, 0, 1), 2);
         GfxFrameStatistics& stats = GetGfxDevice().GetFrameStats();
         stats.ResetFrameStats();
@@ -60,15 +74,21 @@ protected:
     // puts world x at depth 5 on column (x / (5 tan 30) + 1) / 2 * 64.
     void ExpectStripes(const std::vector<unsigned char>& frame)
     {
-        for (float x0 : {-2.0f, 0.2f})
+        const auto column = [](double x) { return int((x / (5.0 * 0.57735026918962576) + 1.0) * 0.5 * kSize); };
+        // The quads on the middle row; the line (y -2: row 9.8 from the bottom) on row 10.
+        const struct
+        {
+            float x0, length;
+            int row;
+        } shapes[] = {{-2.0f, 1.8f, kSize / 2}, {0.2f, 1.8f, kSize / 2}, {-2.0f, 4.0f, 10}};
+        for (const auto& shape : shapes)
             for (float along : {0.25f, 0.75f})
             {
-                const double x = x0 + 1.8 * along;
-                const int px = int((x / (5.0 * 0.57735026918962576) + 1.0) * 0.5 * kSize);
-                const unsigned char* got = &frame[(size_t(kSize / 2) * kSize + size_t(px)) * 4];
-                EXPECT_EQ(along < 0.5f ? 255 : 0, got[0]) << "column " << px;
-                EXPECT_EQ(along < 0.5f ? 0 : 255, got[1]) << "column " << px;
-                EXPECT_EQ(0, got[2]) << "column " << px;
+                const int px = column(shape.x0 + shape.length * along);
+                const unsigned char* got = &frame[(size_t(shape.row) * kSize + size_t(px)) * 4];
+                EXPECT_EQ(along < 0.5f ? 255 : 0, got[0]) << "row " << shape.row << " column " << px;
+                EXPECT_EQ(along < 0.5f ? 0 : 255, got[1]) << "row " << shape.row << " column " << px;
+                EXPECT_EQ(0, got[2]) << "row " << shape.row << " column " << px;
             }
     }
 
@@ -76,7 +96,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(RemappedChannelsGL, ADynamicBatchShowsUnitOnesStripesOnOpenGLAndOpenGLES20)
+TEST_F(RemappedChannelsGL, ADynamicBatchAndALineShowUnitOnesStripesOnOpenGLAndOpenGLES20)
 {
     int batches = 0;
     ExpectStripes(DrawQuads(&batches));
