@@ -24,6 +24,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Tests/GfxDevice/Support/GLES20CallCounter.h"
+#include "Tests/GfxDevice/Support/NaturalChannelBindings.h"
 #include "Tests/GfxDevice/gles20/GLES20TestContext.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
 
@@ -171,6 +172,8 @@ void BM_GLES20DynamicChunksThroughRings(benchmark::State& state)
     const std::vector<ChunkVertex> vertices = MakeChunkVertices();
     const UInt32 mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
     DynamicVBO& dynamic = bench->device->GetDynamicVBO();
+    // A pass without BindChannels: position and colour on their own inputs.
+    const ShaderChannelBindings channels = NaturalChannelBindings(mask);
     auto drawChunk = [&]() {
         void* vb = nullptr;
         void* ib = nullptr;
@@ -178,7 +181,7 @@ void BM_GLES20DynamicChunksThroughRings(benchmark::State& state)
             return;
         std::memcpy(vb, vertices.data(), vertices.size() * sizeof(ChunkVertex));
         dynamic.ReleaseChunk(UInt32(vertices.size()), 0);
-        dynamic.DrawChunk(ShaderChannelBindings());
+        dynamic.DrawChunk(channels);
     };
     // The quad index buffer and the chunk's program are made by a first chunk.
     drawChunk();

@@ -78,6 +78,54 @@ const uint8_t* LayerChunk(const uint8_t* container, uint32_t tag, uint32_t* size
     return nullptr;
 }
 
+// The shader-model 2 register files a feature-level 9 device runs the "Aon9" program with (the
+// vs_2_0 and ps_2_0 counts): per register type, the number of registers, 0 for a type the stage
+// cannot name at all. Types: 0 temporary, 1 input, 2 constant, 3 texture coordinate (pixel) or
+// address (vertex), 4 rasteriser output, 5 colour output (vertex), 6 texture-coordinate output,
+// 8 colour output (pixel), 10 sampler.
+struct Model2Limits
+{
+    uint32_t counts[11];
+};
+const Model2Limits kVertexModel2 = {{12, 16, 256, 1, 3, 2, 8, 0, 0, 0, 0}};
+const Model2Limits kPixelModel2 = {{12, 2, 32, 8, 0, 0, 0, 0, 4, 0, 16}};
+
+// True when every register the shader-model 2 program of the "Aon9" chunk names lies inside the
+// stage's register files (and the program lies inside the chunk, ending with its end token).
+bool Model2ProgramFits(const uint8_t* chunk, uint32_t size, D3D11LayerStage stage)
+{
+    if (size < 16)
+        return false;
+    const uint32_t programBytes = LayerWord(chunk + 8), programOffset = LayerWord(chunk + 12);
+    if (programOffset > size || programBytes > size - programOffset || programBytes < 8 || programBytes % 4 != 0)
+        return false;
+    const Model2Limits& limits = stage == kD3D11LayerPixelStage ? kPixelModel2 : kVertexModel2;
+    const uint8_t* program = chunk + programOffset;
+    const uint32_t words = programBytes / 4;
+    for (uint32_t at = 1; at < words;)
+    {
+        const uint32_t token = LayerWord(program + 4 * at);
+        const uint32_t opcode = token & 0xFFFF;
+        if (opcode == 0xFFFF)
+            return true;
+        const uint32_t operands = opcode == 0xFFFE ? (token >> 16) & 0x7FFF : (token >> 24) & 0xF;
+        if (operands > words - at - 1)
+            return false;
+        // A comment holds no registers; a definition's four values and a declaration's usage
+        // token are not register tokens.
+        const uint32_t first = opcode == 0x1F ? 2 : 1, last = opcode == 0x51 ? 1 : operands;
+        for (uint32_t k = first; opcode != 0xFFFE && k <= last; ++k)
+        {
+            const uint32_t operand = LayerWord(program + 4 * (at + k));
+            const uint32_t type = ((operand >> 28) & 7) | ((operand >> 8) & 0x18), number = operand & 0x7FF;
+            if (type >= 11 || number >= limits.counts[type])
+                return false;
+        }
+        at += 1 + operands;
+    }
+    return false;
+}
+
 // Program types of the version token per stage.
 const uint32_t kProgramTypes[6] = {1, 0, 2, 3, 4, 5};
 
@@ -94,8 +142,13 @@ HRESULT CheckShader(D3D11LayerStage stage, const void* bytecode, size_t length, 
     if (program == nullptr || size < 8 || (LayerWord(program) >> 16) != kProgramTypes[stage] ||
         LayerWord(program + 4) < 2 || LayerWord(program + 4) > size / 4)
         return E_INVALIDARG;
-    if (level < D3D_FEATURE_LEVEL_10_0 && LayerChunk(container, kLayerAon9, &size) == nullptr)
-        return E_INVALIDARG;
+    if (level < D3D_FEATURE_LEVEL_10_0)
+    {
+        // Feature level 9 runs the shader-model 2 twin, which must fit that model's registers.
+        const uint8_t* aon9 = LayerChunk(container, kLayerAon9, &size);
+        if (aon9 == nullptr || !Model2ProgramFits(aon9, size, stage))
+            return E_INVALIDARG;
+    }
     return S_OK;
 }
 

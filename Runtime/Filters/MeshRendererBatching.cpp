@@ -104,6 +104,7 @@ bool RenderStaticBatch(Mesh& mesh, VBO& vbo, const BatchInstanceData* first, siz
     if (added == 0)
         return false;
     device.EndStaticBatching(vbo, first[0].xform.GetPtr(), first[0].xformType, int(mesh.GetChannelsInVBO()));
+    profiler_add_gpu_sample();
     mesh.SetCpuFence(device.InsertCPUFence());
     return true;
 }

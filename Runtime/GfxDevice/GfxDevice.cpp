@@ -15,6 +15,7 @@ namespace
 {
 GfxDevice* s_GfxDevice = nullptr;
 GfxDevice* s_RealGfxDevice = nullptr;
+GfxDeviceChangeCallback s_GfxDeviceChangeCallback = nullptr;
 // Written by the thread that takes the device (the graphics worker among them), read by any.
 std::atomic<ThreadID> s_GfxDeviceThread;
 GfxThreadingMode s_GfxThreadingMode = kGfxThreadingModeDirect;
@@ -235,7 +236,14 @@ void FinishAllRendering()
     if (s_GfxDevice != nullptr)
         s_GfxDevice->FinishRendering();
 }
-void SetGfxDevice(GfxDevice* device) { s_GfxDevice = device; }
+void SetGfxDevice(GfxDevice* device)
+{
+    s_GfxDevice = device;
+    if (s_GfxDeviceChangeCallback != nullptr)
+        s_GfxDeviceChangeCallback(device, false);
+}
+
+void SetGfxDeviceChangeCallback(GfxDeviceChangeCallback callback) { s_GfxDeviceChangeCallback = callback; }
 
 GfxDevice& GetRealGfxDevice()
 {
@@ -261,6 +269,8 @@ void DestroyGfxDevice()
 {
     if (s_GfxDevice == nullptr)
         return;
+    if (s_GfxDeviceChangeCallback != nullptr)
+        s_GfxDeviceChangeCallback(nullptr, true);
     // The plug-ins hear of the shutdown from the backend's own destruction, once.
     VORNA_DELETE(s_GfxDevice, kMemGfxDevice);
     s_GfxDevice = nullptr;

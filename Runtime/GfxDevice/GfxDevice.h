@@ -385,7 +385,15 @@ GfxDevice& GetGfxDevice();
 bool IsGfxDevice();
 // Waits until the registered device has executed every operation given to it (nothing without one).
 void FinishAllRendering();
+// Registers the current device and tells the change callback.
 void SetGfxDevice(GfxDevice* device);
+// Told of the device that becomes current: right after SetGfxDevice (null when none is left;
+// the previous device may already be gone) and, with null and destroying set, right before
+// DestroyGfxDevice deletes the current one (still readable then), so that what points into a
+// device's built-in values (the shader library's global sheet) follows it. One callback; null
+// removes it. Main thread.
+typedef void (*GfxDeviceChangeCallback)(GfxDevice* device, bool destroying);
+void SetGfxDeviceChangeCallback(GfxDeviceChangeCallback callback);
 // The real device behind a client; the current device when none is registered.
 GfxDevice& GetRealGfxDevice();
 // True when a real device is registered and the calling thread is not its device thread.
@@ -393,7 +401,8 @@ bool IsGfxDeviceOwnedByOtherThread();
 // Stores the real device and records the calling thread as the device thread.
 void SetRealGfxDevice(GfxDevice* device);
 void SetGfxDeviceThread();
-// Deletes the device (label GfxDevice) and clears the global; nothing when null.
+// Tells the change callback (null), deletes the device (label GfxDevice) and clears the global;
+// nothing when null.
 void DestroyGfxDevice();
 // Deletes the registered real device (label GfxThread) and clears it; nothing when null.
 void DestroyRealGfxDevice();

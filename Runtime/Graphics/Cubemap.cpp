@@ -11,6 +11,10 @@
 
 IMPLEMENT_CLASS(Cubemap)
 
+// Cubemap errors are logged under the class's fixed source name, whatever file holds the code.
+#define CubemapError(message) \
+    DebugStringToFile(message, 0, "Runtime/Graphics/CubemapTexture", __LINE__, kError, GetInstanceID())
+
 Cubemap::Cubemap(MemLabelId label, ObjectCreationMode mode) : Texture2D(label, mode), m_SourceTextures(6) {}
 
 Cubemap::~Cubemap() { StopSharing(); }
@@ -19,12 +23,12 @@ bool Cubemap::InitTexture(int width, int height, int format, int flags, int)
 {
     if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height))
     {
-        ErrorStringObject("Texture has non-power of two size", GetInstanceID());
+        CubemapError("Texture has non-power of two size");
         return false;
     }
     if (width != height)
     {
-        ErrorStringObject("Cubemap faces must be square", GetInstanceID());
+        CubemapError("Cubemap faces must be square");
         return false;
     }
     return Texture2D::InitTexture(width, width, format, flags, 6);
@@ -36,7 +40,7 @@ void Cubemap::UploadTexture(bool force)
         return;
     if (GetGLWidth() != GetGLHeight() || m_ImageCount != 6)
     {
-        ErrorStringObject("GetGLWidth() != GetGLHeight() || m_ImageCount != 6", GetInstanceID());
+        CubemapError("GetGLWidth() != GetGLHeight() || m_ImageCount != 6");
         // The device reads six faces from the block: only a block that holds them is sent.
         if (m_ImageCount < 6)
             return;
@@ -62,12 +66,12 @@ void Cubemap::RebuildMipMap()
         return;
     if (IsCompressedTextureFormat(m_TextureFormat))
     {
-        ErrorStringObject("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
+        CubemapError("Rebuilding mipmaps of compressed textures is not supported");
         return;
     }
     if (m_ImageCount != 6)
     {
-        ErrorStringObject("Cubemap must have 6 faces", GetInstanceID());
+        CubemapError("Cubemap must have 6 faces");
         return;
     }
     for (int face = 0; face < 6; ++face)
@@ -95,7 +99,7 @@ void Cubemap::SmoothEdges(int width)
         {
             if (!GetWriteImageReference(&images[f], f, level))
             {
-                ErrorStringObject("Can't draw into cubemap", GetInstanceID());
+                CubemapError("Can't draw into cubemap");
                 return;
             }
             for (int y = 0; y < s; ++y)
@@ -122,3 +126,5 @@ void Cubemap::Transfer(TransferFunction& transfer)
 }
 
 INSTANTIATE_TEMPLATE_TRANSFER(Cubemap)
+
+#undef CubemapError

@@ -152,28 +152,74 @@ PropertyValueSheet::TexEnvRecord& PropertyValueSheet::GetOrCreateTexEnvRecord(Fa
 
 TexEnv& PropertyValueSheet::GetOrCreateTexEnv(FastPropertyName name) { return *GetOrCreateTexEnvRecord(name).texEnv; }
 
+float* PropertyValueSheet::CompanionVector(int nameID, const char* suffix, const float init[4],
+                                           BuiltinShaderParamValues* builtins)
+{
+    FastPropertyName name((EngineString(NameOfID(nameID).GetName()) + suffix).c_str());
+    if (IsShaderPropBuiltinVector(name.index) && builtins != nullptr && GetBuiltinPropIndex(name.index) < kShaderVecCount)
+        return builtins->GetWritableVectorParam(GetBuiltinPropIndex(name.index));
+    Map<Vector4>::iterator it = m_Vectors.find(name.index);
+    if (it == m_Vectors.end())
+        it = m_Vectors.insert(std::make_pair(name.index, Vector4{ { init[0], init[1], init[2], init[3] } })).first;
+    return it->second.v;
+}
+
+namespace
+{
+const float kScaleOffsetInit[4] = { 1, 1, 0, 0 };
+const float kTexelSizeInit[4] = { 1, 1, 1, 1 };
+const char kScaleOffsetSuffix[] = "_ST";
+const char kTexelSizeSuffix[] = "_TexelSize";
+}
+
 void PropertyValueSheet::AddTexEnvVectors(int nameID, TexEnvRecord& record)
 {
-    if (record.scaleOffset != nullptr && record.texelSize != nullptr)
-        return;
-    const EngineString base = NameOfID(nameID).GetName();
-    const auto companion = [this, &base](const char* suffix, const float init[4]) -> float* {
-        FastPropertyName name((base + suffix).c_str());
-        BuiltinShaderParamValues* builtins = GetBuiltins();
-        if (IsShaderPropBuiltinVector(name.index) && builtins != nullptr &&
-            GetBuiltinPropIndex(name.index) < kShaderVecCount)
-            return builtins->GetWritableVectorParam(GetBuiltinPropIndex(name.index));
-        Map<Vector4>::iterator it = m_Vectors.find(name.index);
-        if (it == m_Vectors.end())
-            it = m_Vectors.insert(std::make_pair(name.index, Vector4{ { init[0], init[1], init[2], init[3] } })).first;
-        return it->second.v;
-    };
-    static const float kScaleOffsetInit[4] = { 1, 1, 0, 0 };
-    static const float kTexelSizeInit[4] = { 1, 1, 1, 1 };
     if (record.scaleOffset == nullptr)
-        record.scaleOffset = companion("_ST", kScaleOffsetInit);
+        record.scaleOffset = CompanionVector(nameID, kScaleOffsetSuffix, kScaleOffsetInit, GetBuiltins());
     if (record.texelSize == nullptr)
-        record.texelSize = companion("_TexelSize", kTexelSizeInit);
+        record.texelSize = CompanionVector(nameID, kTexelSizeSuffix, kTexelSizeInit, GetBuiltins());
+}
+
+void PropertyValueSheet::RebindBuiltinCompanions(BuiltinShaderParamValues* builtins, bool copy)
+{
+    for (Map<TexEnvRecord>::iterator it = m_TexEnvs.begin(); it != m_TexEnvs.end(); ++it)
+    {
+        TexEnvRecord& record = it->second;
+        struct
+        {
+            float*& vector;
+            const char* suffix;
+            const float* init;
+        } companions[2] = { { record.scaleOffset, kScaleOffsetSuffix, kScaleOffsetInit },
+                            { record.texelSize, kTexelSizeSuffix, kTexelSizeInit } };
+        for (auto& companion : companions)
+        {
+            FastPropertyName name((EngineString(NameOfID(it->first).GetName()) + companion.suffix).c_str());
+            if (!IsShaderPropBuiltinVector(name.index) || GetBuiltinPropIndex(name.index) >= kShaderVecCount)
+                continue;  // the sheet's own vector, which no device change moves
+            float* const previous = companion.vector;
+            Map<Vector4>::iterator own = m_Vectors.find(name.index);
+            if (builtins != nullptr)
+            {
+                companion.vector = builtins->GetWritableVectorParam(GetBuiltinPropIndex(name.index));
+                // What the sheet kept while no device was there goes to the device's row.
+                if (own != m_Vectors.end())
+                {
+                    std::memcpy(companion.vector, own->second.v, sizeof(float) * 4);
+                    m_Vectors.erase(own);
+                }
+            }
+            else if (own == m_Vectors.end())
+            {
+                const float* from = copy && previous != nullptr ? previous : companion.init;
+                companion.vector = m_Vectors.insert(std::make_pair(name.index, Vector4{ { from[0], from[1], from[2], from[3] } }))
+                                       .first->second.v;
+            }
+            else
+                companion.vector = own->second.v;
+        }
+        record.texEnv->SetScaleOffsetVector(record.scaleOffset);
+    }
 }
 
 void PropertyValueSheet::SetTexEnvVectors(int nameID, TexEnvRecord& record, const TexEnvRecord& source)
@@ -389,7 +435,24 @@ void PropertyValueSheet::Lerp(const PropertyValueSheet& from, const PropertyValu
 // ---------------------------------------------------------------- lookups
 
 PropertyValueSheet* GetGlobalProperties() { return s_GlobalProperties; }
-void SetGlobalProperties(PropertyValueSheet* sheet) { s_GlobalProperties = sheet; }
+namespace
+{
+// A device that is being destroyed is still readable: its values move into the sheet.
+void FollowGfxDeviceWithGlobalSheet(GfxDevice* device, bool destroying)
+{
+    if (s_GlobalProperties != nullptr)
+        s_GlobalProperties->RebindBuiltinCompanions(device != nullptr ? &device->GetBuiltinParamValues() : nullptr,
+                                                    destroying);
+}
+}
+
+void SetGlobalProperties(PropertyValueSheet* sheet)
+{
+    s_GlobalProperties = sheet;
+    SetGfxDeviceChangeCallback(sheet != nullptr ? &FollowGfxDeviceWithGlobalSheet : nullptr);
+    if (sheet != nullptr)
+        FollowGfxDeviceWithGlobalSheet(IsGfxDevice() ? &GetGfxDevice() : nullptr, false);
+}
 
 float GetFloatProperty(const PropertyValueSheet* sheet, int nameID, int* outSource)
 {

@@ -14,6 +14,8 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/TexEnv.h"
 
+class BuiltinShaderParamValues;
+
 namespace Prismel
 {
 // Where a looked-up value came from.
@@ -102,6 +104,10 @@ public:
     // Makes the record's missing companions: built-in rows for built-in names, else sheet vectors
     // created as (1, 1, 0, 0) and (1, 1, 1, 1) when absent.
     void AddTexEnvVectors(int nameID, TexEnvRecord& record);
+    // Points the companions with built-in names at these built-in values (each takes the value the
+    // sheet kept while no device was there), or, with null, at the sheet's own vectors (from their
+    // present values when copy is set, else as created). For a device that becomes current or goes.
+    void RebindBuiltinCompanions(BuiltinShaderParamValues* builtins, bool copy);
     // AddTexEnvVectors, then copies the source record's companion values.
     void SetTexEnvVectors(int nameID, TexEnvRecord& record, const TexEnvRecord& source);
 
@@ -170,6 +176,9 @@ private:
     template<class V> using Map = std::map<int, V, std::less<int>, stl_allocator<std::pair<const int, V>, kMemShaderId> >;
 
     void UpdateScaleOffset(const TexEnvRecord& record);
+    // The companion "name + suffix": the built-in row when the name is built-in and builtins is
+    // given, else the sheet's vector (created with init when missing).
+    float* CompanionVector(int nameID, const char* suffix, const float init[4], BuiltinShaderParamValues* builtins);
 
     std::atomic<int> m_RefCount;
     Map<float> m_Floats;
@@ -182,7 +191,9 @@ private:
     PropertySheetOwner* m_Owner;
 };
 
-// The process-wide global sheet (set when the shader library starts; null before).
+// The process-wide global sheet (set when the shader library starts; null before). While one is
+// set, its built-in companions follow the current device (re-pointed when a device becomes
+// current, moved into the sheet before one is destroyed).
 PropertyValueSheet* GetGlobalProperties();
 void SetGlobalProperties(PropertyValueSheet* sheet);
 

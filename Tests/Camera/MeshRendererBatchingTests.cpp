@@ -7,6 +7,8 @@
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/RendererBatcher.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
@@ -256,6 +258,32 @@ TEST_F(MeshRendererBatchingTest, DynamicBatchTypeFencesAndSettings)
 
     settings->m_EnableDynamicBatching = false;
     EXPECT_EQ("1 1", Render(DynamicRun(Repeat(Tri(4, 6), 2))));
+}
+
+// The profiler takes one GPU sample for each static batch, right after the batch's draw ("G" in
+// the log), and none for a dynamic batch or a single draw.
+BatchLogDevice* s_SampledDevice = nullptr;
+
+TEST_F(MeshRendererBatchingTest, EachStaticBatchTakesAGPUSampleAfterItsDraw)
+{
+    ProfilerRecorder recorder;
+    recorder.beginSample = [](ProfilerInformation*, const Object*) {};
+    recorder.endSample = [](UInt64) {};
+    recorder.addGPUSample = [] { s_SampledDevice->Append("G"); };
+    s_SampledDevice = &device;
+    SetProfilerRecorder(recorder, Thread::GetCurrentThreadID());
+    SetProfilerActive(true);
+    std::vector<BatchInstanceData> run = StaticRun(Repeat(Tri(4, 6), 2));
+    const std::vector<BatchInstanceData> second = StaticRun(Repeat(Tri(4, 6), 3));
+    run.insert(run.end(), second.begin(), second.end());
+    const std::string statics = Render(run);
+    const std::string dynamic = Render(DynamicRun(Repeat(Tri(4, 6), 2)));
+    SetProfilerActive(false);
+    ClearProfilerRecorder();
+    s_SampledDevice = nullptr;
+
+    EXPECT_EQ("S2 G S3 G", statics);
+    EXPECT_EQ("D2", dynamic);
 }
 
 TEST_F(MeshRendererBatchingTest, EmptyRunsDrawNothingAndRefusedBatchesFallBackToSingles)

@@ -124,9 +124,13 @@ bool ShadeVertex(const D3D11DrawRecord& draw, size_t vertex, bool level9, float 
         std::memcpy(r.input, in, sizeof(r.input));
         if (!EvaluateD3D9Shader(TestLevel9Program(vs), r, D3D9SampleFn(), &error))
             return ADD_FAILURE() << error, false;
+        // oPos for the position, oD for the colours, oT in order for the rest.
+        int texCoord = 0;
         for (size_t o = 0; o < outputs.size(); ++o)
         {
-            const float* value = outputs[o].name == "SV_POSITION" ? r.rastOut[0] : r.output[o];
+            const float* value = outputs[o].name == "SV_POSITION" ? r.rastOut[0]
+                                 : outputs[o].name == "COLOR"     ? r.attrOut[outputs[o].index & 1]
+                                                                  : r.output[texCoord++ & 7];
             std::copy(value, value + 4, varyings[o].begin());
         }
     }
@@ -160,10 +164,13 @@ bool ShadeVertex(const D3D11DrawRecord& draw, size_t vertex, bool level9, float 
         D3D9ShaderRegisters r;
         for (size_t i = 0; i < pixelConstants.size() && i / 4 < 10; ++i)
             r.constF[i / 4][i % 4] = pixelConstants[i];
-        for (size_t p = 0; p < pixelInputs.size() && p < 8; ++p)
+        // The colours in v, the rest in t in order.
+        int texCoord = 0;
+        for (size_t p = 0; p < pixelInputs.size(); ++p)
         {
             const std::array<float, 4> value = varying(pixelInputs[p]);
-            std::copy(value.begin(), value.end(), r.texture[p]);
+            float* target = pixelInputs[p].name == "COLOR" ? r.input[pixelInputs[p].index & 1] : r.texture[texCoord++ & 7];
+            std::copy(value.begin(), value.end(), target);
         }
         const D3D9SampleFn white = [](int, const float*, float out[4]) { std::fill(out, out + 4, 1.0f); };
         if (!EvaluateD3D9Shader(TestLevel9Program(ps), r, white, &error))

@@ -114,6 +114,7 @@ struct Judgement
 {
     int judged = 0, wrong = 0, background = 0;
     int grass = 0, grassDiffering = 0;  // pixels inside the grass and those unlike bare terrain
+    double grassDifferingSum[3] = {0.0, 0.0, 0.0};  // the colours of those unlike bare terrain, summed
     int tree = 0, treeDiffering = 0;    // the same for the tree
     std::string report;                 // the first wrong pixels
 };
@@ -162,6 +163,8 @@ inline Judgement Judge(const std::vector<unsigned char>& rgb, int width, int hei
             {
                 ++j.grass;
                 j.grassDiffering += !right;
+                for (int c = 0; c < 3 && !right; ++c)
+                    j.grassDifferingSum[c] += p[c];
                 continue;
             }
             if (inTree)

@@ -1,11 +1,23 @@
 // Cubemap: face checks, the cube upload with clamp by device support, and the serialized form.
 #include <cstring>
+#include <string>
+#include <vector>
 #include "Runtime/Graphics/Cubemap.h"
 #include "Tests/Graphics/TextureTestSupport.h"
 #include "Tests/Misc/ObjectTransferTestSupport.h"
 #include "Tests/Utilities/LogCapture.h"
 
 typedef TextureTest CubemapTest;
+
+namespace
+{
+std::vector<std::string> s_CubemapLogFiles;
+
+void RecordCubemapLogFile(const EngineString&, EngineString&, EngineString&, int, EngineString& file, int&, int, int)
+{
+    s_CubemapLogFiles.push_back(file.c_str());
+}
+}
 
 TEST_F(CubemapTest, FacesMustBeSquarePowersOfTwo)
 {
@@ -17,8 +29,12 @@ TEST_F(CubemapTest, FacesMustBeSquarePowersOfTwo)
     for (const Case& c : refused)
     {
         LogCapture log;
+        s_CubemapLogFiles.clear();
+        SetLogPreprocessHook(RecordCubemapLogFile);
         EXPECT_FALSE(cubemap->InitTexture(c.w, c.h, kTexFormatRGBA32, 0, 1));
+        SetLogPreprocessHook(nullptr);
         EXPECT_TRUE(log.Contains(c.message)) << c.w;
+        EXPECT_EQ(std::vector<std::string>{"Runtime/Graphics/CubemapTexture"}, s_CubemapLogFiles) << c.message;
     }
     ASSERT_TRUE(cubemap->InitTexture(8, 8, kTexFormatRGBA32, 0, 1));
     EXPECT_EQ(6, cubemap->GetImageCount());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Tests/Shaders/ShaderTestSupport.h"
@@ -79,6 +81,50 @@ TEST_F(PropertyValueSheetTest, BuiltInCompanionsAreTheDeviceRows)
     device.GetBuiltinParamValues().SetVectorParam(row, 7, 8, 9, 10);
     EXPECT_EQ(7.0f, Prismel::GetFloatProperty(nullptr, FastPropertyName("white_TexelSize").index, &source));
     EXPECT_EQ(Prismel::kPropSourceBuiltin, source);
+}
+
+TEST_F(PropertyValueSheetTest, GlobalSheetsBuiltInCompanionsFollowTheDeviceThroughReplacementsAndDestruction)
+{
+    // The global sheet binds a built-in name: its texel size is a row of the current device's.
+    const FastPropertyName white("white");
+    global.SetTextureWithSize(white, 42, 4, 2, 0.25f, 0.5f, 1, 1);
+    int row = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("white_TexelSize", &row));
+    ExpectVector(device.GetBuiltinParamValues().GetVectorParam(row), 0.25f, 0.5f, 4, 2, "first device");
+
+    // Replaced twice, each previous device deleted at once: the sheet writes only to the current
+    // one (the freed ones are never touched), and a new device's row takes the sheet's texture.
+    for (int replacement = 1; replacement <= 2; ++replacement)
+    {
+        GfxDevice* const previous = &GetGfxDevice();
+        UploadCapturingDevice* next = new UploadCapturingDevice();
+        SetGfxDevice(next);
+        if (previous != &device)
+            delete previous;
+        const float size = float(8 * replacement);
+        global.SetTextureWithSize(white, 42, int(size), 2, 1.0f / size, 0.5f, 1, 1);
+        ExpectVector(next->GetBuiltinParamValues().GetVectorParam(row), 1.0f / size, 0.5f, size, 2, "replacement");
+        ExpectVector(Lookup(nullptr, "white_TexelSize"), 1.0f / size, 0.5f, size, 2, "replacement lookup");
+    }
+
+    // Destroyed through the registry: the value moves into the sheet, which keeps it without a device.
+    GfxDevice* const last = &GetGfxDevice();
+    GfxDevice* const owned = VORNA_NEW(UploadCapturingDevice, kMemGfxDevice)();
+    SetGfxDevice(owned);
+    delete last;
+    global.SetTextureWithSize(white, 42, 32, 2, 1.0f / 32, 0.5f, 1, 1);
+    DestroyGfxDevice();
+    EXPECT_FALSE(IsGfxDevice());
+    const int whiteTexelSize = FastPropertyName("white_TexelSize").index;
+    ASSERT_NE(nullptr, global.FindVector(whiteTexelSize));
+    ExpectVector(global.FindVector(whiteTexelSize), 1.0f / 32, 0.5f, 32, 2, "kept without a device");
+    global.SetTextureWithSize(white, 42, 64, 2, 1.0f / 64, 0.5f, 1, 1);
+    ExpectVector(global.FindVector(whiteTexelSize), 1.0f / 64, 0.5f, 64, 2, "written without a device");
+
+    // The next device takes the sheet's value, and the sheet writes to it again.
+    SetGfxDevice(&device);
+    ExpectVector(device.GetBuiltinParamValues().GetVectorParam(row), 1.0f / 64, 0.5f, 64, 2, "back on a device");
+    EXPECT_EQ(nullptr, global.FindVector(whiteTexelSize));
 }
 
 TEST_F(PropertyValueSheetTest, CubeTextureOnA2DPropertyLogsBothMessagesAndStaysBound)

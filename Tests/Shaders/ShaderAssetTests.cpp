@@ -6,11 +6,13 @@
 #include <iterator>
 #include <map>
 #include <thread>
+#include <vector>
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramFactory.h"
 #include "Runtime/Shaders/ProgramVariant.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/SubShader.h"
+#include "Runtime/Shaders/TexStage.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Utilities/TempDirectory.h"
 #include "Tools/DataFolderBuilder/DepthShaderFiller.h"
@@ -58,6 +60,15 @@ TEST_F(ShaderAsset, BuiltinTextParsesWithoutErrorsAndDrawsMagenta)
     ASSERT_GE(error->GetFirstSupportedSubShaderIndex(), 0);
     Prismel::Pass* pass = error->GetSubShader(error->GetFirstSupportedSubShaderIndex()).GetPass(0);
     ASSERT_EQ(pass->GetTexStageCount(), 1);
+    // Magenta: the one stage's colour and alpha are its constant alone (source A constant, no
+    // operation, scale 1), and the constant is (1, 0, 1, 1).
+    const Prismel::TexStage& stage = pass->GetTexStage(0);
+    const UInt32 constantAlone = (1u << kCombinerScaleShift) | (2u << kCombinerSrcAShift);
+    EXPECT_EQ(constantAlone, stage.colorCombiner);
+    EXPECT_EQ(constantAlone, stage.alphaCombiner);
+    float colour[4] = {};
+    stage.constantColor.Evaluate(nullptr, colour);
+    EXPECT_EQ(std::vector<float>({1.0f, 0.0f, 1.0f, 1.0f}), std::vector<float>(colour, colour + 4));
 }
 
 TEST_F(ShaderAsset, ThreadedLoadIsParsedOnceOnTheMainThread)

@@ -89,7 +89,11 @@ std::string BuildDetailShaderText(int renderMode)
     text += "  }\n}\n"
             "SubShader {\n"
             "  Tags { \"Queue\"=\"Geometry+200\" \"IgnoreProjector\"=\"True\" \"RenderType\"=\"Grass\" }\n"
-            "  Pass { Cull Off AlphaTest Greater [_Cutoff] SetTexture [_MainTex] { combine texture * primary, texture } }\n"
+            // Without programs: the vertex colour lit by the pass's lights as the programs light it
+            // (the vertex-lit path's lights and half ambient reach a DOUBLE combiner).
+            "  Pass { Cull Off AlphaTest Greater [_Cutoff]\n"
+            "    Lighting On Material { Diffuse (1, 1, 1, 1) Ambient (1, 1, 1, 1) } ColorMaterial AmbientAndDiffuse\n"
+            "    SetTexture [_MainTex] { combine texture * primary DOUBLE, texture } }\n"
             "}\n"
             "Fallback Off\n}\n";
     return text;

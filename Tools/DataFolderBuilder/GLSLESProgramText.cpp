@@ -289,7 +289,11 @@ std::string GLSLESVertexSubProgram(const std::string& esSubPrograms)
     static const Replacement kChannels[] = {
         {"attribute vec4 _glesVertex;", " Bind \"vertex\" Vertex"},
         {"attribute vec3 _glesNormal;", " Bind \"normal\" Normal"},
+        {"attribute vec4 _glesColor;", " Bind \"color\" Color"},
         {"attribute vec4 _glesMultiTexCoord0;", " Bind \"texcoord\" TexCoord0"},
+        {"attribute vec4 _glesMultiTexCoord1;", " Bind \"texcoord1\" TexCoord1"},
+        // The ES program binds its tangent to the first free set from 2 on: set 2 beside these.
+        {"attribute vec4 _glesTANGENT;", " Bind \"tangent\" TexCoord2"},
     };
     std::string text = "      SubProgram \"gles \" {";
     for (const Replacement& r : kChannels)

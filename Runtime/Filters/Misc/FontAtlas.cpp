@@ -64,6 +64,9 @@ bool Font::ResetCachedTexture()
     Texture2D* texture = GetGlyphTexture();
     if (texture == nullptr)
         return false;
+    // The glyphs exist only in the device texture: reloading every texture (a master texture
+    // limit change) must not re-upload it from the blank image.
+    texture->SetIsUnreloadable(true);
     if (unsigned(texture->GetDataWidth()) != m_TexWidth || unsigned(texture->GetDataHeight()) != m_TexHeight)
     {
         if (!texture->InitTexture(int(m_TexWidth), int(m_TexHeight), kTexFormatAlpha8, 0, 1))

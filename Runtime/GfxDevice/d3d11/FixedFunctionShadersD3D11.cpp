@@ -300,13 +300,17 @@ UInt8* GenerateFixedFunctionVertexShader(const D3D11FixedFunctionState& state, D
             rH = nextTemp++;
             w.Op(kSM4OpMov); w.D('r', rH, kMaskXYZ); w.F4(0, 0, 0, 0);
         }
+        // A light's three temporaries are dead once its term is added: every light reuses them,
+        // so that any number of lights fits shader model 2's twelve temporaries.
+        const int rL = lightCount > 0 ? nextTemp : -1, rT = rL + 1, rW = rL + 2;
+        if (lightCount > 0)
+            nextTemp += 3;
         for (int i = 0; i < lightCount; ++i)
         {
             AddIndexedParam(params, "vorna_LightPosition", i, "", (18 + i) * 16, 16);
             AddIndexedParam(params, "vorna_LightAtten", i, "", (26 + i) * 16, 16);
             AddIndexedParam(params, "vorna_LightColor", i, "", (10 + i) * 16, 16);
             AddIndexedParam(params, "glstate_light", i, "_spotDirection", (34 + i) * 16, 16);
-            const int rL = nextTemp++, rT = nextTemp++, rW = nextTemp++;
             EmitLight(w, i, rP, rN, rV, rG, rH, rL, rT, rW, ambientKind, diffuseReg, specular);
         }
         w.Op(kSM4OpMov); w.D('r', rG, kMaskW); w.S(ambientKind, diffuseReg, kSwizzleWWWW);
@@ -329,7 +333,8 @@ UInt8* GenerateFixedFunctionVertexShader(const D3D11FixedFunctionState& state, D
 
     // Texture coordinates by source, through the stages' texture matrices.
     int setInputs[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-    int rX = -1;
+    // One temporary for the transforms and one for the sphere-map coordinate, shared by the stages.
+    int rX = -1, rS = -1;
     for (int i = 0; i < stageCount; ++i)
     {
         BindMatrix(matrices, kShaderInstanceMatTexture0 + i, FixedFunctionTextureMatrixOffset(i));
@@ -352,7 +357,8 @@ UInt8* GenerateFixedFunctionVertexShader(const D3D11FixedFunctionState& state, D
         }
         else if (source == 8)
         {
-            const int rS = nextTemp++;
+            if (rS < 0)
+                rS = nextTemp++;
             w.Op(kSM4OpAdd); w.D('r', rS, kMaskXYZ); w.S('r', rR); w.F4(0, 0, 1, 0);
             w.Op(kSM4OpDp3); w.D('r', rS, kMaskW); w.S('r', rS); w.S('r', rS);
             w.Op(kSM4OpRsq); w.D('r', rS, kMaskW); w.S('r', rS, kSwizzleWWWW);

@@ -307,13 +307,30 @@ int GetRuntimeConstant9(const ShaderBuilder* builder) { return builder->RuntimeC
 
 ShaderInstructionEmitter* GetShaderBuilderEmitter(ShaderBuilder* builder) { return &builder->emitter; }
 
+namespace
+{
+// The elements of the list before the end that shader model 2 carries in texture-coordinate
+// registers: all but the colours (its colour registers) and the position.
+int CountTexCoordCarried(const SignatureList& elements)
+{
+    int count = 0;
+    for (const SignatureElement& e : elements)
+        count += std::strcmp(e.name, "COLOR") != 0 && std::strstr(e.name, "POSITION") == nullptr ? 1 : 0;
+    return count;
+}
+}  // namespace
+
 void AddInput(ShaderBuilder* builder, const char* name, int semanticIndex, int reg, int components)
 {
     const UInt32 position = UInt32(builder->inputs.size());
+    // A pixel shader reads the colours from its colour inputs and everything else from the
+    // texture coordinates in order, so that the eight coordinates serve eight stages.
+    const int texCoord = CountTexCoordCarried(builder->inputs);
     builder->inputs.push_back(SignatureElement{name, semanticIndex, reg, components});
     const UInt32 mask = (1u << components) - 1;
     const bool vertex = builder->IsVertex();
-    const UInt32 registerToken = vertex ? Register9(1, reg) : Register9(3, int(position));
+    const bool colour = std::strcmp(name, "COLOR") == 0;
+    const UInt32 registerToken = vertex ? Register9(1, reg) : colour ? Register9(1, semanticIndex) : Register9(3, texCoord);
     builder->declarations9.push_back(0x0200001F);
     builder->declarations9.push_back(vertex ? 0x80000005u | position << 16 : 0x80000000u);
     builder->declarations9.push_back(0x80000000u | mask << 16 | registerToken);
@@ -323,7 +340,7 @@ void AddInput(ShaderBuilder* builder, const char* name, int semanticIndex, int r
 
 void AddOutput(ShaderBuilder* builder, const char* name, int semanticIndex, int reg, int components)
 {
-    const int position = int(builder->outputs.size());
+    const int texCoord = CountTexCoordCarried(builder->outputs);
     builder->outputs.push_back(SignatureElement{name, semanticIndex, reg, components});
     int type = 0;
     if (std::strcmp(name, "POSITION") == 0 || std::strcmp(name, "SV_POSITION") == 0 || std::strcmp(name, "FOG") == 0)
@@ -335,10 +352,12 @@ void AddOutput(ShaderBuilder* builder, const char* name, int semanticIndex, int 
     else if (std::strcmp(name, "SV_Target") == 0)
         type = 8;
     UInt32 token;
-    if (!builder->IsVertex() || std::strstr(name, "POSITION") != nullptr)
+    // A vertex shader writes the colours to its colour outputs and the rest to the texture
+    // coordinates in order (the pixel shader's inputs match them).
+    if (!builder->IsVertex() || std::strstr(name, "POSITION") != nullptr || type == 5)
         token = Register9(type, semanticIndex);
     else
-        token = Register9(6, position);
+        token = Register9(6, texCoord);
     if (reg >= 0 && reg < kMaxMappedRegisters)
         builder->outputMap[reg] = token;
 }

@@ -11,8 +11,6 @@ const UInt32 kInitialVertexBytes = 32768, kInitialIndexBytes = 8096;
 const UInt32 kPatternQuads = 16380;
 const GLenum kChunkTypes[kShaderChannelCount] = {GL_FLOAT, GL_FLOAT, GL_UNSIGNED_BYTE, GL_FLOAT, GL_FLOAT, GL_FLOAT};
 const GLint kChunkCounts[kShaderChannelCount] = {3, 3, 4, 2, 2, 4};
-// The array target that takes each channel of a chunk.
-const int kNaturalTargets[kShaderChannelCount] = {1, 3, 2, 5, 6, -1};
 }
 
 void FillQuadPatternGLES11(UInt16* indices, UInt32 quadCount)
@@ -127,14 +125,13 @@ void GLESDynamicVBO::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices)
     }
 }
 
-void GLESDynamicVBO::DrawChunk(const ShaderChannelBindings&)
+void GLESDynamicVBO::DrawChunk(const ShaderChannelBindings& channels)
 {
     const UInt32 mask = m_LastChunkShaderChannelMask;
     if (mask == 0 || m_LendedChunk)
         return;
     const GLES11Functions& gl = gGLES11;
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    ShaderChannelBindings bindings;
     GLES11ChannelArrays arrays;
     for (int channel = 0; channel < kShaderChannelCount; ++channel)
     {
@@ -142,10 +139,9 @@ void GLESDynamicVBO::DrawChunk(const ShaderChannelBindings&)
         arrays.strides[channel] = GLsizei(m_LastChunkStride);
         arrays.types[channel] = kChunkTypes[channel];
         arrays.counts[channel] = kChunkCounts[channel];
-        if ((mask & (1u << channel)) && kNaturalTargets[channel] >= 0)
-            bindings.Bind(channel, kNaturalTargets[channel]);
     }
-    SetupVertexArraysGLES11(m_State, bindings, arrays, 0);
+    // The pass's inputs read the chunk's channels; those it binds to channels the chunk lacks stay off.
+    SetupVertexArraysGLES11(m_State, channels, arrays, channels.GetSourceMask() & ~mask);
     m_State.ApplyTextureMatrices();
 
     const UInt32 vertexCount = m_LastChunkVertices, indexCount = m_LastChunkIndices;

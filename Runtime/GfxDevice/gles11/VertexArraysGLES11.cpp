@@ -57,21 +57,14 @@ void SetupVertexArraysGLES11(DeviceStateGLES11& state, const ShaderChannelBindin
     for (int unit = 0; unit < feedUnits; ++unit)
         served |= 1u << (kGLES11ArrayFirstTexCoord + unit);
     UInt32 wanted = bindings.GetTargetMask() & served;
-    const struct
-    {
-        int channel, target;
-    } fixedSources[] = {{kShaderChannelVertex, kGLES11ArrayPosition},
-                        {kShaderChannelNormal, kGLES11ArrayNormal},
-                        {kShaderChannelColor, kGLES11ArrayColor},
-                        {kShaderChannelTexCoord0, kGLES11ArrayFirstTexCoord},
-                        {kShaderChannelTexCoord1, kGLES11ArrayFirstTexCoord + 1}};
-    for (const auto& source : fixedSources)
-        if (missing & (1u << source.channel))
-            wanted &= ~(1u << source.target);
-    // A slot whose channel is unknown is not fed.
+    // A slot whose channel is unknown or missing from the vertex data is not fed, whichever input
+    // the pass binds that channel to.
     for (int slot = 0; slot < 32; ++slot)
-        if ((wanted & (1u << slot)) && bindings.GetSourceChannel(slot) < 0)
+    {
+        const int channel = bindings.GetSourceChannel(slot);
+        if ((wanted & (1u << slot)) && (channel < 0 || (missing & (1u << channel)) != 0))
             wanted &= ~(1u << slot);
+    }
     const UInt32 newly = wanted & ~state.enabledArrays, gone = state.enabledArrays & ~wanted;
 
     auto source = [&](int target) { return bindings.GetSourceChannel(target); };

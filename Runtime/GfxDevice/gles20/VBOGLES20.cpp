@@ -229,7 +229,7 @@ void DynamicVBOGLES20::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices)
         m_ChunkOffsets[c] = m_ChunkChannels[c].offset;
 }
 
-void DynamicVBOGLES20::DrawChunk(const ShaderChannelBindings&)
+void DynamicVBOGLES20::DrawChunk(const ShaderChannelBindings& channels)
 {
     if (m_LastChunkVertices == 0)
         return;
@@ -252,12 +252,6 @@ void DynamicVBOGLES20::DrawChunk(const ShaderChannelBindings&)
     else
         gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 
-    // Every channel of the chunk on its natural input.
-    ShaderChannelBindings channels;
-    static const int kNaturalSlots[kShaderChannelCount] = {1, 3, 2, 5, 6, 7};
-    for (int c = 0; c < kShaderChannelCount; ++c)
-        if (m_LastChunkShaderChannelMask & (1u << c))
-            channels.Bind(c, kNaturalSlots[c]);
     UInt32 strides[kShaderChannelCount];
     for (UInt32& stride : strides)
         stride = m_LastChunkStride;

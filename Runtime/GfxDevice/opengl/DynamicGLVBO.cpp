@@ -2,35 +2,19 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/VertexArraysGL.h"
 
-namespace
-{
-// Vertex input of each channel: position 1, normal 3, colour 2, texture coordinates 0 and 1 in 5
-// and 6, tangent 7.
-const int kNaturalInput[kShaderChannelCount] = { kGLInputPosition, kGLInputNormal, kGLInputColor,
-                                                 kGLInputFirstTexCoord, kGLInputFirstTexCoord + 1,
-                                                 kGLInputFirstTexCoord + 2 };
-const GLenum kDefaultTypes[kShaderChannelCount] = { GL_FLOAT, GL_FLOAT, GL_UNSIGNED_BYTE, GL_FLOAT, GL_FLOAT, GL_FLOAT };
-const GLint kDefaultComponents[kShaderChannelCount] = { 3, 3, 4, 2, 2, 4 };
-}
-
-void DynamicGLVBO::DrawChunk(const ShaderChannelBindings&)
+void DynamicGLVBO::DrawChunk(const ShaderChannelBindings& channels)
 {
     const UInt32 mask = m_LastChunkShaderChannelMask;
     if (mask == 0 || m_LendedChunk)
         return;
     UnbindBuffersGL();
-    ClearVertexArrayMaskGL();
-    const GLsizei stride = GLsizei(m_LastChunkStride);
-    const UInt8* vertices = GetVertexBlock();
-    UInt32 offset = 0;
-    for (int channel = 0; channel < kShaderChannelCount; ++channel)
-    {
-        if ((mask & (1u << channel)) == 0)
-            continue;
-        SetVertexArrayPointerGL(kNaturalInput[channel], kDefaultTypes[channel], vertices + offset, stride,
-                                kDefaultComponents[channel]);
-        offset += UInt32(GetDefaultChannelByteSize(channel));
-    }
+    // The chunk's channels are interleaved in the default layout; each input the pass binds to one
+    // of them reads it (a pass may feed texture coordinate 0 to another unit, say).
+    ChannelInfo layout[kShaderChannelCount];
+    StreamInfo streams[kMaxVertexStreams] = {};
+    streams[0].channelMask = mask;
+    streams[0].stride = UInt8(CalcDefaultChannelLayout(mask, layout));
+    SetupBoundChannelsGL(channels, layout, streams, GetVertexBlock());
     ApplyVertexArrayStateGL();
     GfxDevice& device = GetRealGfxDevice();
     device.BeforeDrawCall(false);

@@ -102,6 +102,11 @@ GLhandleARB CompileGlslShader(const char* source, GpuProgramCreationOutput& erro
     return 0;
 }
 
+static bool IsGlslLogDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 void OutputGLSLShaderError(const char* log, int kind, GpuProgramCreationOutput& errors)
 {
     static const char* const kPrefixes[3] = {"GLSL Error in Vertex Shader: ", "GLSL Error in Fragment Shader: ",
@@ -116,8 +121,20 @@ void OutputGLSLShaderError(const char* log, int kind, GpuProgramCreationOutput& 
         const size_t close = open == EngineString::npos ? open : message.find(')', open);
         if (open != EngineString::npos && close != EngineString::npos)
         {
-            // Decimal digits between the parentheses; anything else there leaves line 0.
-            for (size_t i = open + 1; i < close && message[i] >= '0' && message[i] <= '9' && line < 100000000; ++i)
+            // "FILE(LINE)" puts the line between the parentheses; Mesa's "FILE:LINE(COLUMN)" puts
+            // the column there and the line between the colon and the parenthesis.
+            size_t first = open + 1, last = close;
+            size_t digits = open;
+            while (digits > 0 && IsGlslLogDigit(message[digits - 1]))
+                --digits;
+            if (digits < open && digits > 0 && message[digits - 1] == ':' && digits - 1 > 0 &&
+                IsGlslLogDigit(message[digits - 2]))
+            {
+                first = digits;
+                last = open;
+            }
+            // Decimal digits in that place; anything else there leaves line 0.
+            for (size_t i = first; i < last && IsGlslLogDigit(message[i]) && line < 100000000; ++i)
                 line = line * 10 + (message[i] - '0');
         }
     }

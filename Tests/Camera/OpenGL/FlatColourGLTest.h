@@ -8,6 +8,7 @@
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Tests/Camera/ConvexCoverage.h"
+#include "Tests/Camera/OpenGL/RemappedStripesMaterial.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 
 class BuildSettings;
@@ -21,6 +22,8 @@ protected:
     void TearDown() override;
     // A material whose one pass draws the colour text (for example "(1, 0, 0, 1)"), both faces.
     Material* MakeMaterial(const char* colour);
+    // MakeRemappedStripesMaterial of RemappedStripesMaterial.h, kept until the end of the case.
+    Material* MakeRemappedStripesMaterial() { return ::MakeRemappedStripesMaterial(objects); }
     Vorna::GameObject* MakeObject(const char* name);
     // The RGBA frame, bottom row first.
     std::vector<unsigned char> ReadFrame();

@@ -214,3 +214,43 @@ TEST_F(MeshRendererGL, BatchedFrameShowsTheQuadsAndEqualsTheSingleDraws)
     EXPECT_TRUE(Draw(false) == batched);
     EXPECT_EQ(0, batches);
 }
+
+// A dynamic batch of two quads whose u runs from 0 to 1 across each, drawn through a pass that feeds
+// texture coordinate 0 to unit 1: each quad shows unit 1's stripes, red on its left half and green on
+// its right one.
+TEST_F(MeshRendererGL, DynamicBatchDrawnWithAPassThatRemapsItsTextureCoordinateToUnitOne)
+{
+    Material* remapped = MakeRemappedStripesMaterial();
+    ASSERT_NE(nullptr, remapped);
+    const Vector2f uvs[4] = { Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1) };
+    std::vector<BatchInstanceData> run;
+    for (float x : { -0.9f, 0.1f })
+    {
+        Mesh* mesh = MakeMesh({ { x, -0.5f, x + 0.8f, 0.5f } });
+        mesh->SetUv(0, uvs, 4);
+        run.push_back(Instance(MakeRenderer(mesh, -1), Matrix4x4f::identity));
+    }
+    const float clear[4] = { 0, 0, 0, 1 };
+    gl.Device().Clear(kGfxClearAll, clear, 1.0f, 0);
+    gl.Device().GetFrameStats().ResetFrameStats();
+    gl.Device().GetFrameStats().BeginFrameStats();
+    const ShaderChannelBindings* bindings = remapped->SetPass(0, remapped->GetShader()->GetActiveSubShaderIndex());
+    ASSERT_NE(nullptr, bindings);
+    MeshRenderer::RenderMultiple(run.data(), run.size(), *bindings);
+    EXPECT_EQ(1, gl.Device().GetFrameStats().batches);
+    gl.Device().GetFrameStats().EndFrameStats();
+    const std::vector<unsigned char> frame = ReadFrame();
+    // A quarter and three quarters across each quad, on the middle row.
+    for (int quad = 0; quad < 2; ++quad)
+    {
+        SCOPED_TRACE(quad);
+        const float x0 = quad == 0 ? -0.9f : 0.1f;
+        for (float along : { 0.25f, 0.75f })
+        {
+            const int px = int((x0 + 0.8f * along + 1.0f) * 0.5f * kSize);
+            const unsigned char* got = &frame[(size_t(kSize / 2) * kSize + size_t(px)) * 4];
+            EXPECT_EQ(along < 0.5f ? 255 : 0, got[0]) << "column " << px;
+            EXPECT_EQ(along < 0.5f ? 0 : 255, got[1]) << "column " << px;
+        }
+    }
+}

@@ -142,4 +142,34 @@ TEST_F(SkinnedAndLineGL, LineOfKnownWidthDrawsTheRectangleAroundItsPoints)
         EXPECT_GT(CompareWithShape(Draw(*line), shape), c.leastCovered);
     }
 }
+// The line's u runs from 0 at its first point to 1 at its last: through a pass that feeds its
+// texture coordinate to unit 1 it shows unit 1's stripes, red then green.
+TEST_F(SkinnedAndLineGL, LineDrawnWithAPassThatRemapsItsTextureCoordinateToUnitOne)
+{
+    Material* remapped = MakeRemappedStripesMaterial();
+    ASSERT_NE(nullptr, remapped);
+    Shader* shader = remapped->GetShader();
+    LineRenderer* line = NewTestObject<LineRenderer>();
+    MakeObject("Line")->AddComponentInternal(line);
+    line->SetUseWorldSpace(true);
+    line->SetVertexCount(2);
+    line->SetPosition(0, Vector3f(-0.8f, 0.0f, -0.5f));
+    line->SetPosition(1, Vector3f(0.8f, 0.0f, -0.5f));
+    line->SetWidth(0.5f, 0.5f);
+    const float clear[4] = { 0, 0, 0, 1 };
+    gl.Device().Clear(kGfxClearAll, clear, 1.0f, 0);
+    const ShaderChannelBindings* bindings = remapped->SetPass(0, shader->GetActiveSubShaderIndex());
+    ASSERT_NE(nullptr, bindings);
+    EXPECT_EQ(kShaderChannelTexCoord0, bindings->GetSourceChannel(ShaderChannelBindings::kSlotFirstStageTexCoord + 1));
+    line->Render(0, *bindings);
+    const std::vector<unsigned char> frame = ReadFrame();
+    // Columns a quarter of the line's length from each end, on its middle row.
+    const auto pixel = [&](int px) { return &frame[(size_t(kFrame / 2) * kFrame + size_t(px)) * 4]; };
+    const unsigned char* left = pixel(kFrame / 2 - 13);
+    const unsigned char* right = pixel(kFrame / 2 + 13);
+    EXPECT_EQ(255, left[0]);
+    EXPECT_EQ(0, left[1]);
+    EXPECT_EQ(0, right[0]) << "the right half shows the texel of coordinate (0, 0)";
+    EXPECT_EQ(255, right[1]);
+}
 }  // namespace SkinnedAndLineGLTests

@@ -13,6 +13,8 @@
 // its grass and a tree.
 // The window is closed as a window manager would, and the player exits with 0.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <signal.h>
@@ -274,6 +276,47 @@ TEST(SampleFirstFrame, ForcedOpenGLES20DeviceShowsTheSameFrame)
     EXPECT_NE(std::string::npos, frame.log.find("Renderer: ")) << frame.log;
     EXPECT_NE(std::string::npos, frame.log.find("Version:  OpenGL ES")) << frame.log;
     ExpectTheCube(frame);
+}
+
+namespace
+{
+// The mean colour of the inset's grass pixels that differ from the bare terrain.
+std::vector<double> GrassColour(const FirstFrame& frame)
+{
+    std::vector<double> mean(3, 0.0);
+    for (int c = 0; c < 3; ++c)
+        mean[c] = frame.inset.grassDifferingSum[c] / std::max(1, frame.inset.grassDiffering);
+    return mean;
+}
+}  // namespace
+
+// The grass patch draws alike on the three OpenGL devices: lit vertex colours times the grass
+// texture, through the detail shader's desktop and ES 2.0 programs and through its fixed-function
+// pass on ES 1.1 (lit by the vertex-lit path into a DOUBLE combiner). ES 1.1 has no vertex programs,
+// so its grass neither sways nor takes the waving tint on its upper vertices (at most half of
+// (0.7, 0.6, 0.5) there): it may be up to 18% lighter per channel.
+TEST(SampleFirstFrame, GrassPatchHasTheSameColourOnTheThreeOpenGLDevices)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run when xvfb is installed)";
+    const FirstFrame desktop = RunSampleAndGrab(nullptr);
+    const FirstFrame es20 = RunSampleAndGrab("-force-gles20");
+    const FirstFrame es11 = RunSampleAndGrab("-force-gles11", false, 3, false);
+    for (const FirstFrame* frame : {&desktop, &es20, &es11})
+    {
+        ASSERT_TRUE(frame->grabbed) << frame->log;
+        ASSERT_GT(frame->inset.grassDiffering * 2, frame->inset.grass) << "the grass is not drawn";
+    }
+    const std::vector<double> reference = GrassColour(desktop), gles20 = GrassColour(es20), gles11 = GrassColour(es11);
+    // Green grass: the green channel leads, far above black.
+    EXPECT_GT(reference[1], 40.0);
+    EXPECT_GT(reference[1], 2.0 * reference[0]);
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_NEAR(reference[c], gles20[c], 3.0) << "channel " << c;
+        EXPECT_GE(gles11[c], reference[c] - 3.0) << "channel " << c;
+        EXPECT_LE(gles11[c], reference[c] * 1.18 + 3.0) << "channel " << c;
+    }
 }
 
 namespace

@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/Shaders/VectorProperty.h"
+#include "Tests/GfxDevice/Support/NaturalChannelBindings.h"
 
 const float kScriptedTint[4] = { 0.25f, 0.5f, 0.75f, 1.0f };
 const float kScriptedClearColor[4] = { 0.1f, 0.1f, 0.1f, 1.0f };
@@ -164,7 +165,7 @@ void DrawDynamicChunk(GfxDevice& device)
     std::memcpy(indices, kQuadIndices, sizeof(kQuadIndices));
     dynamic.ReleaseChunk(4, 6);
     AtCell(device, 3, 0);
-    dynamic.DrawChunk(ShaderChannelBindings());
+    dynamic.DrawChunk(NaturalChannelBindings(mask));
 }
 
 void DrawDynamicBatch(GfxDevice& device)

@@ -1,10 +1,13 @@
 // The Direct3D 11 layer's shaders and input layouts: what each creation call refuses (malformed
 // containers, wrong checksums, another stage's program, class linkage, a missing shader-model 2
-// chunk below 10_0, scripted failures, inputs without an element), and the context holding a
+// chunk below 10_0 and one past shader model 2's register files, scripted failures, inputs without
+// an element), and the context holding a
 // reference on what it binds until its state is cleared.
 #include <gtest/gtest.h>
 #include "Platform/D3D11/D3D11Shaders.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/d3d11/ShaderBuilderD3D11.h"
 #include "Tests/GfxDevice/d3d11/D3D11TestEnvironment.h"
 #include "Tests/GfxDevice/d3d11/GeneratedTestShaders.h"
 #include "Runtime/Utilities/CommandLineArgumentStore.h"
@@ -76,6 +79,83 @@ TEST(D3D11LayerShaders, BelowLevel10TheShaderModel2ChunkIsRequired)
                                                  MakeTestChunk(kOSGN, TestChunkData(pixel, kOSGN)),
                                                  MakeTestChunk(kSHDR, TestChunkData(pixel, kSHDR))});
     EXPECT_EQ(E_INVALIDARG, CreatePixel(without));
+}
+
+namespace
+{
+// A hand-made program whose only instruction names one register of the kind: mov r/o, v/c. Its
+// shader-model 2 twin names the same registers.
+enum OverCase { kTemporary, kConstant, kTexCoordOutput, kTexCoordInput };
+TestBytes ProgramNaming(OverCase which, int number)
+{
+    const bool vertex = which != kTexCoordInput;
+    ShaderBuilder* builder = CreateShaderBuilder(4, 0, vertex ? 1 : 0);
+    if (vertex)
+        AddInput(builder, "POSITION", 0, 0, 4);
+    for (int i = 0; !vertex && i <= number; ++i)
+        AddInput(builder, "TEXCOORD", i, i, 4);
+    for (int i = 0; vertex && which == kTexCoordOutput && i <= number; ++i)
+        AddOutput(builder, "TEXCOORD", i, i, 4);
+    const int target = vertex && which == kTexCoordOutput ? number + 1 : 0;
+    AddOutput(builder, vertex ? "SV_POSITION" : "SV_Target", 0, target, 4);
+    DeclareConstantBuffer(builder, 0, which == kConstant ? number + 1 : 1);
+    DualShaderEmitter e(GetShaderBuilderEmitter(builder), builder);
+    const int temporary = which == kTemporary ? number : 0;
+    e.Op(kSM4OpMov);
+    e.Dest('r', temporary, kMaskXYZW);
+    e.Source(which == kConstant ? 'c' : 'v', which == kConstant || which == kTexCoordInput ? number : 0, kSwizzleXYZW);
+    e.Op(kSM4OpMov);
+    e.Dest('o', which == kTexCoordOutput ? number : target, kMaskXYZW);
+    e.Source('r', temporary, kSwizzleXYZW);
+    if (which == kTexCoordOutput)
+    {
+        e.Op(kSM4OpMov);
+        e.Dest('o', target, kMaskXYZW);
+        e.Source('r', temporary, kSwizzleXYZW);
+    }
+    e.Op(kSM4OpRet);
+    size_t size = 0;
+    UInt8* bytes = FinishShaderBuilder(builder, &size);
+    DestroyShaderBuilder(builder);
+    TestBytes container(bytes, bytes + size);
+    VORNA_FREE(kMemGfxDevice, bytes);
+    return container;
+}
+
+HRESULT CreateNaming(OverCase which, int number)
+{
+    const TestBytes bytes = ProgramNaming(which, number);
+    if (which == kTexCoordInput)
+        return CreatePixel(bytes);
+    ID3D11VertexShader* shader = nullptr;
+    const HRESULT result = GetD3D11Device()->CreateVertexShader(bytes.data(), bytes.size(), nullptr, &shader);
+    if (shader != nullptr)
+        shader->Release();
+    return result;
+}
+}  // namespace
+
+// Feature level 9 runs the shader-model 2 twin: like the hardware, the layer refuses one that
+// names a register past vs_2_0's or ps_2_0's files (12 temporaries, 256 vertex constants, 8
+// texture-coordinate outputs and inputs); 11_0 runs the shader-model 4 program and takes them.
+TEST(D3D11LayerShaders, AtLevel9AShaderModel2TwinPastItsRegisterFilesIsRefused)
+{
+    const struct
+    {
+        OverCase which;
+        int last, past;
+    } cases[] = {{kTemporary, 11, 12}, {kConstant, 255, 256}, {kTexCoordOutput, 7, 8}, {kTexCoordInput, 7, 8}};
+    for (D3D_FEATURE_LEVEL level : {D3D_FEATURE_LEVEL_9_1, D3D_FEATURE_LEVEL_11_0})
+    {
+        LayerShaderFixture fixture(level);
+        ASSERT_TRUE(fixture.ready);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "level " << std::hex << level << std::dec << ", case " << int(c.which));
+            EXPECT_EQ(S_OK, CreateNaming(c.which, c.last));
+            EXPECT_EQ(level < D3D_FEATURE_LEVEL_10_0 ? E_INVALIDARG : S_OK, CreateNaming(c.which, c.past));
+        }
+    }
 }
 
 TEST(D3D11LayerShaders, TheContextHoldsWhatItBindsUntilItsStateIsCleared)

@@ -445,24 +445,22 @@ std::vector<std::array<float, 4>> RunVertex(const TestBytes& container, const Sc
         }
     std::string error;
     EXPECT_TRUE(EvaluateD3D11Shader(TestProgramWords(container), r4, D3D11SampleFn(), &error)) << error;
-    // Many lights take more temporaries than a shader-model 2 register file holds (the
-    // evaluator models 32): such twins are not run.
-    const bool twin = TemporaryCount(container) <= 32;
-    if (twin)
-    {
-        EXPECT_TRUE(EvaluateD3D9Shader(TestLevel9Program(container), r9, D3D9SampleFn(), &error)) << error;
-    }
+    // Every twin fits shader model 2's twelve temporaries, and runs.
+    EXPECT_LE(TemporaryCount(container), 12u);
+    EXPECT_TRUE(EvaluateD3D9Shader(TestLevel9Program(container), r9, D3D9SampleFn(), &error)) << error;
     std::vector<std::array<float, 4>> outputs;
-    const std::vector<Element> outputsDeclared = Signature(container, kOSGN);
-    for (const Element& e : outputsDeclared)
+    int texCoord = 0;
+    for (const Element& e : Signature(container, kOSGN))
     {
         const std::array<float, 4>& value = r4.output[e.reg];
         outputs.resize(std::max<size_t>(outputs.size(), e.reg + 1));
         outputs[e.reg] = value;
-        // Shader model 2 writes oPos for the position and oT by signature position otherwise.
-        const float* result9 = e.name == "SV_POSITION" ? r9.rastOut[0] : r9.output[&e - outputsDeclared.data()];
+        // Shader model 2 writes oPos for the position, oD for the colours and oT in order otherwise.
+        const float* result9 = e.name == "SV_POSITION" ? r9.rastOut[0]
+                               : e.name == "COLOR"     ? r9.attrOut[e.index]
+                                                       : r9.output[texCoord++];
         const int count = e.name == "FOG" ? 1 : e.name == "COLOR" && e.index == 1 ? 3 : 4;
-        for (int c = 0; twin && c < count; ++c)
+        for (int c = 0; c < count; ++c)
             EXPECT_NEAR(value[size_t(c)], result9[c], 1e-5) << e.name << e.index << " component " << c;
     }
     return outputs;
@@ -519,7 +517,7 @@ TEST(FixedFunctionVertexShaderD3D11, PlainStateGivesPositionAndColourWithoutTheM
     EXPECT_EQ(FastPropertyName("VornaFFPixel").index, g.pixelParams.bufferName);
 }
 
-TEST(FixedFunctionVertexShaderD3D11, LightsTakeThreeFreshTemporariesEachAndOnlyTheirCountShapesTheShader)
+TEST(FixedFunctionVertexShaderD3D11, LightsShareThreeTemporariesAndOnlyTheirCountShapesTheShader)
 {
     D3D11FixedFunctionState state = BlankState();
     state.lighting = 1;
@@ -527,15 +525,21 @@ TEST(FixedFunctionVertexShaderD3D11, LightsTakeThreeFreshTemporariesEachAndOnlyT
     state.lightCount = 3;
     const Generated three = Generate(state);
     // r0 eye position, r1 normal, r2 direction to the eye, r3 colour sum, r4 highlight sum,
-    // then r5-r7, r8-r10, r11-r13 for the lights.
-    EXPECT_EQ(14u, TemporaryCount(three.vertex));
+    // then r5-r7 for each light in turn: a light's temporaries are dead once its term is added.
+    EXPECT_EQ(8u, TemporaryCount(three.vertex));
     std::vector<uint32_t> written;
     for (const Instruction& i : Instructions(three.vertex))
         if (i.destType == 0 && std::find(written.begin(), written.end(), i.destReg) == written.end())
             written.push_back(i.destReg);
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(14u, written.size());
+    EXPECT_EQ(8u, written.size());
     ExpectVertexOutputs(state, three.vertex, Scene());
+    // The device's limit of eight lights, with specular, fits shader model 2's twelve temporaries.
+    state.lightCount = 8;
+    const Generated eight = Generate(state);
+    EXPECT_EQ(8u, TemporaryCount(eight.vertex));
+    ExpectVertexOutputs(state, eight.vertex, Scene());
+    state.lightCount = 3;
 
     // Light values are constants: the same shader; another count: another shader.
     Scene brighter;
@@ -545,7 +549,7 @@ TEST(FixedFunctionVertexShaderD3D11, LightsTakeThreeFreshTemporariesEachAndOnlyT
     state.lightCount = 2;
     const Generated two = Generate(state);
     EXPECT_NE(three.vertex, two.vertex);
-    EXPECT_EQ(11u, TemporaryCount(two.vertex));
+    EXPECT_EQ(8u, TemporaryCount(two.vertex));
 }
 
 TEST(FixedFunctionVertexShaderD3D11, FogFitsAtRegisterSevenAndIsLeftOutOfBothShadersAtEight)
@@ -813,16 +817,22 @@ PixelRun RunPixel(const D3D11FixedFunctionState& state, const TestBytes& contain
             r9.constF[i][c] = r4.constantBuffers[0][size_t(i)][size_t(c)];
     const std::vector<Element> inputs = Signature(container, kISGN);
     std::vector<std::array<float, 4>> coordinates(8);
+    // Shader model 2 reads the colours from v and the rest from t in order.
+    int texCoord = 0;
     for (size_t position = 0; position < inputs.size(); ++position)
     {
         const std::array<float, 4> value = PixelInput(inputs[position]);
         if (inputs[position].name == "TEXCOORD")
             coordinates[inputs[position].index] = value;
+        const bool colour = inputs[position].name == "COLOR";
+        float* input9 = colour ? r9.input[inputs[position].index] : texCoord < 8 ? r9.texture[texCoord] : nullptr;
+        texCoord += colour ? 0 : 1;
+        EXPECT_NE(nullptr, input9) << "more than eight texture-coordinate inputs";
         for (int c = 0; c < 4; ++c)
         {
             r4.input[inputs[position].reg][size_t(c)] = value[size_t(c)];
-            if (position < 8)
-                r9.texture[position][c] = value[size_t(c)];
+            if (input9 != nullptr)
+                input9[c] = value[size_t(c)];
         }
     }
     auto sample = [&](int stage, const float coord[4], float texel[4]) {
@@ -846,14 +856,11 @@ PixelRun RunPixel(const D3D11FixedFunctionState& state, const TestBytes& contain
                                     },
                                     &error))
         << error;
-    // Shader model 2 has eight texture-coordinate inputs (the builder reads every pixel input
-    // from them): twins with more inputs are not run.
+    // Every twin fits shader model 2's eight texture coordinates and twelve temporaries, and runs.
     PixelRun run;
-    run.twin = inputs.size() <= 8;
-    if (run.twin)
-    {
-        EXPECT_TRUE(EvaluateD3D9Shader(TestLevel9Program(container), r9, sample, &error)) << error;
-    }
+    run.twin = true;
+    EXPECT_LE(TemporaryCount(container), 12u);
+    EXPECT_TRUE(EvaluateD3D9Shader(TestLevel9Program(container), r9, sample, &error)) << error;
     for (int c = 0; c < 4; ++c)
     {
         run.color4[size_t(c)] = r4.output[0][size_t(c)];
@@ -1056,6 +1063,17 @@ std::vector<UInt32> SweepWords()
     return words;
 }
 
+// Stage s samples a 2D texture (0), a cube (1), a volume (2) or a 2D texture projectively (3).
+void SetStageDimension(D3D11FixedFunctionState& state, int s, int dimension)
+{
+    if (dimension == 1)
+        state.cubeMask |= 1u << s;
+    else if (dimension == 2)
+        state.volumeMask |= 1u << s;
+    else if (dimension == 3)
+        state.projectedMask |= 1u << s;
+}
+
 // A fixed table of records: each field walks its values at its own pace (lighting, 0-8 lights,
 // specular, colour material, vertex colour, 0-8 stages with every source, dimension, projection
 // and word, the alpha tests and fog modes), so that every value and most pairs of them occur.
@@ -1075,13 +1093,7 @@ std::vector<D3D11FixedFunctionState> SweepStates()
         for (int s = 0; s < state.stageCount; ++s)
         {
             state.texCoordSources |= UInt64((i + s * 5) % 16) << (4 * s);
-            const int dimension = (i + 3 * s) % 4;
-            if (dimension == 1)
-                state.cubeMask |= 1u << s;
-            else if (dimension == 2)
-                state.volumeMask |= 1u << s;
-            else if (dimension == 3)
-                state.projectedMask |= 1u << s;
+            SetStageDimension(state, s, (i + 3 * s) % 4);
             state.colorCombiners[s] = words[size_t(i * 7 + s * 3) % words.size()];
             state.alphaCombiners[s] = (i + s) % 3 == 0 ? state.colorCombiners[s] : words[size_t(i * 5 + s * 11 + 1) % words.size()];
         }
@@ -1092,9 +1104,42 @@ std::vector<D3D11FixedFunctionState> SweepStates()
     return states;
 }
 
+// The largest records the device accepts: its eight lights with specular and eight stages (each
+// source family, every dimension, the widest combiners), with and without vertex colours, fog and
+// an alpha test, lit through every colour-material mode.
+std::vector<D3D11FixedFunctionState> ExtremeStates()
+{
+    const std::vector<UInt32> words = SweepWords();
+    std::vector<D3D11FixedFunctionState> states;
+    for (int k = 0; k < 6; ++k)
+    {
+        D3D11FixedFunctionState state = BlankState();
+        state.lighting = 1;
+        state.lightCount = 8;
+        state.separateSpecular = k % 2 == 0 ? 1 : 0;
+        state.colorMaterial = k % 3;
+        state.noVertexColor = k >= 3 ? 1 : 0;
+        state.stageCount = k == 5 ? 5 : 8;
+        for (int s = 0; s < state.stageCount; ++s)
+        {
+            // Record 1: every stage generates its coordinate, four of them sphere maps.
+            state.texCoordSources |= UInt64(k == 1 ? (s % 2 == 0 ? 8 : 9 + s % 4) : (s + k) % 13) << (4 * s);
+            SetStageDimension(state, s, (k + s) % 4);
+            state.colorCombiners[s] = words[words.size() - 1 - size_t(s + k) % 16];
+            state.alphaCombiners[s] = words[size_t(s * 3 + k) % words.size()];
+        }
+        state.alphaTest = k + 2;
+        state.fogMode = k == 5 ? kFogExp2 : k % 4;
+        states.push_back(state);
+    }
+    return states;
+}
+
 TEST(FixedFunctionShadersD3D11, TheSweepsShadersRunTheFormulasInBothShaderModels)
 {
-    const std::vector<D3D11FixedFunctionState> states = SweepStates();
+    std::vector<D3D11FixedFunctionState> states = SweepStates();
+    const std::vector<D3D11FixedFunctionState> extremes = ExtremeStates();
+    states.insert(states.end(), extremes.begin(), extremes.end());
     for (size_t k = 0; k < 2 * states.size(); ++k)
     {
         const D3D11FixedFunctionState& state = states[k % states.size()];
@@ -1127,11 +1172,13 @@ TEST(FixedFunctionShadersD3D11, TheSweepsShadersRunTheFormulasInBothShaderModels
 // layout is made for the pair's signature, and a record asked for again reuses its pair.
 TEST(FixedFunctionShadersD3D11, TheSweepsPairsPassTheLayersShaderAndInputLayoutChecks)
 {
-    const std::vector<D3D11FixedFunctionState> states = SweepStates();
+    std::vector<D3D11FixedFunctionState> states = SweepStates();
+    const std::vector<D3D11FixedFunctionState> extremes = ExtremeStates();
+    states.insert(states.end(), extremes.begin(), extremes.end());
     std::set<D3D11FixedFunctionState> distinct(states.begin(), states.end());
-    for (D3D_FEATURE_LEVEL level : {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_9_1})
+    for (D3D_FEATURE_LEVEL level : {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_9_3, D3D_FEATURE_LEVEL_9_1})
     {
-        SCOPED_TRACE(level == D3D_FEATURE_LEVEL_9_1 ? "9_1" : "11_0");
+        SCOPED_TRACE(level == D3D_FEATURE_LEVEL_9_1 ? "9_1" : level == D3D_FEATURE_LEVEL_9_3 ? "9_3" : "11_0");
         D3D11TestEnvironment env;
         D3D11GfxDevice* device = env.CreateDeviceAtLevel(level);
         ASSERT_NE(nullptr, device);

@@ -63,12 +63,13 @@ TEST(ShaderBuilderD3D11, APixelShaderWithoutTemporariesOrTexturesIsWrittenAsWork
                             0x0100003E};
     EXPECT_EQ(program, Words(TestChunkData(container, kSHDR)));
 
-    // One definition for both immediates (c10); t0 and t1 for the inputs; oC0 for the target.
+    // One definition for both immediates (c10); the colour input in v0 and the coordinate in t0
+    // (the colours leave the eight coordinates to the stages); oC0 for the target.
     const Tokens level9 = {124, 0xFFFF0200, 76, 48, 1 | 36 << 16, 48 << 16, 48 << 16, 36 << 16, 48 << 16, 0, 10, 0,
                            0xFFFF0201,
                            0x05000051, 0xA00F000A, 0x3F000000, 0x3F000000, 0x3F000000, 0x3F000000,
-                           0x0200001F, 0x80000000, 0xB00F0000, 0x0200001F, 0x80000000, 0xB0030001,
-                           0x04000004, 0x800F0800, 0xB0E40000, 0xA000000A, 0xA000000A,
+                           0x0200001F, 0x80000000, 0x900F0000, 0x0200001F, 0x80000000, 0xB0030000,
+                           0x04000004, 0x800F0800, 0x90E40000, 0xA000000A, 0xA000000A,
                            0x0000FFFF};
     EXPECT_EQ(level9, Words(TestChunkData(container, kAon9)));
 }
@@ -89,8 +90,9 @@ TEST(ShaderBuilderD3D11, APixelSampleBecomesTexldWithTheResourceAsSampler)
     EXPECT_EQ(1u | 36u << 16, level9[7]);
     EXPECT_EQ(0u, level9[9]);
     const Tokens program = TestLevel9Program(container);
-    // texld r0, t1, s0 right after the declarations (two inputs and the 2D sampler).
-    const Tokens texld = {0x03000042, 0x800F0000, 0xB0E40001, 0xA0E40800};
+    // texld r0, t0, s0 right after the declarations (two inputs and the 2D sampler): the
+    // coordinate is the first input carried in a texture coordinate, the colour being in v0.
+    const Tokens texld = {0x03000042, 0x800F0000, 0xB0E40000, 0xA0E40800};
     const size_t at = 1 + 12 + 9;
     ASSERT_GT(program.size(), at + texld.size());
     EXPECT_EQ(Tokens({0x0200001F, 0x90000000, 0xA00F0800}), Tokens(program.begin() + 19, program.begin() + 22));
@@ -117,8 +119,9 @@ TEST(ShaderBuilderD3D11, BothShaderModelsOfAGeneratedProgramGiveTheSameOutputs)
             {
                 registers4.input[i][size_t(c)] = inputs[i][c];
                 registers9.constF[i][c] = matrix[i][c];
-                // Vertex inputs keep their registers; pixel inputs are t registers by position.
-                (vertex ? registers9.input[i] : registers9.texture[i])[c] = inputs[i][c];
+                // Vertex inputs keep their registers; the pixel shader's colour (input 0) is v0 and
+                // the rest are t registers in order.
+                (vertex ? registers9.input[i] : i == 0 ? registers9.input[0] : registers9.texture[i - 1])[c] = inputs[i][c];
             }
         }
         std::string error;
@@ -138,13 +141,14 @@ TEST(ShaderBuilderD3D11, BothShaderModelsOfAGeneratedProgramGiveTheSameOutputs)
             if (vertex)
             {
                 EXPECT_FLOAT_EQ(registers4.output[0][size_t(c)], registers9.rastOut[0][c]) << c;
+                // The colour goes to oD0, the coordinate to oT0.
                 if (passesOn)
                 {
-                    EXPECT_FLOAT_EQ(registers4.output[1][size_t(c)], registers9.output[1][c]) << c;
+                    EXPECT_FLOAT_EQ(registers4.output[1][size_t(c)], registers9.attrOut[0][c]) << c;
                 }
                 if (passesOn && c < 2)
                 {
-                    EXPECT_FLOAT_EQ(registers4.output[2][size_t(c)], registers9.output[2][c]) << c;
+                    EXPECT_FLOAT_EQ(registers4.output[2][size_t(c)], registers9.output[0][c]) << c;
                 }
             }
             else

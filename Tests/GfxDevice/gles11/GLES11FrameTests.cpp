@@ -8,6 +8,8 @@
 #include "Tests/GfxDevice/gles11/GLES11TestContext.h"
 #include "Tests/Utilities/LogCapture.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
+#include "Tests/GfxDevice/Support/NaturalChannelBindings.h"
+#include "Tests/GfxDevice/Support/TexCoordChunk.h"
 
 namespace
 {
@@ -102,7 +104,7 @@ TEST_F(GLES11FrameTest, LitFoggedAndVertexColouredQuads)
                  {{-1, 0, -0.5f}, {255, 128, 0, 255}}};
     std::memcpy(vertices, quad, sizeof(quad));
     dynamic.ReleaseChunk(4, 0);
-    dynamic.DrawChunk(ShaderChannelBindings());
+    dynamic.DrawChunk(NaturalChannelBindings(mask));
 
     const float lit = 0.5f * 0.8f;
     ExpectPixel(16, 48, lit, lit, lit);
@@ -110,6 +112,38 @@ TEST_F(GLES11FrameTest, LitFoggedAndVertexColouredQuads)
     ExpectPixel(32, 16, 1.0f, 128.0f / 255.0f, 0.0f);
     EXPECT_EQ(3, m_Stats.calls);
     EXPECT_EQ(6, m_Stats.tris);
+}
+
+TEST_F(GLES11FrameTest, DynamicChunkFeedsTheInputsThePassBindsItsChannelsTo)
+{
+    // Unit 1 alone samples a 2 x 1 texture (red left, green right, nearest) and replaces the colour;
+    // the chunk's texture coordinate 0 runs from 0 to 1 across the window and the pass binds it to
+    // unit 1. Fed to unit 0 instead, unit 1 reads its current coordinate (0, 0): red everywhere.
+    const GLES11Functions& gl = gGLES11;
+    const UInt8 texels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    GLuint texture = 0;
+    gl.glActiveTexture(GL_TEXTURE1);
+    gl.glGenTextures(1, &texture);
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    gl.glEnable(GL_TEXTURE_2D);
+    gl.glActiveTexture(GL_TEXTURE0);
+
+    GLESDynamicVBO dynamic(m_State, m_Stats);
+    for (bool remapped : {true, false})
+    {
+        ASSERT_TRUE(DrawTexCoordChunk(dynamic, TexCoordChunkBindings(remapped), -0.5f, 0.0f));
+        ExpectPixel(8, 32, 1.0f, 0.0f, 0.0f);
+        ExpectPixel(56, 32, remapped ? 0.0f : 1.0f, remapped ? 1.0f : 0.0f, 0.0f);
+    }
+    gl.glActiveTexture(GL_TEXTURE1);
+    gl.glDisable(GL_TEXTURE_2D);
+    gl.glDeleteTextures(1, &texture);
+    gl.glActiveTexture(GL_TEXTURE0);
 }
 
 TEST_F(GLES11FrameTest, ImmediateBatchesHold252Vertices)
@@ -159,6 +193,6 @@ TEST_F(GLES11FrameTest, DynamicChunksSizeAndEmptyRules)
     ASSERT_TRUE(dynamic.GetChunk(1u << kShaderChannelVertex, 3, 3, kDrawIndexedTriangles, &vertices, &indices));
     dynamic.ReleaseChunk(3, 0); // vertices but no indices
     GLES11CallCounter calls;
-    dynamic.DrawChunk(ShaderChannelBindings());
+    dynamic.DrawChunk(NaturalChannelBindings(1u << kShaderChannelVertex));
     EXPECT_EQ(0, calls.Total());
 }

@@ -1,12 +1,16 @@
 // The OpenGL ES 2.0 probe on Mesa's strict ES 2.0 context: the driver's own limits, the formats
 // that really complete a framebuffer, and what stays off because its entry points are missing.
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cstring>
 #include "Runtime/GfxDevice/gles20/GLES20CapsProbe.h"
 #include "Tests/GfxDevice/gles20/GLES20TestContext.h"
 
 TEST(GLES20MesaProbe, StrictES20ContextGivesTheDriversLimitsAndFormats)
 {
+    // Mesa's client version 2 is ES 3.2 unless pinned; CTest pins it for the whole suite, and
+    // a run without CTest pins it here (Mesa reads the override for each new context).
+    setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
     GLES20TestContext context;
     if (!context.IsValid())
         GTEST_SKIP() << "no OpenGL ES 2.0 context from Mesa";

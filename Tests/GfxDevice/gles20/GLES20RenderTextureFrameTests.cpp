@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/TexStage.h"
 #include "Tests/GfxDevice/gles20/GLES20ColoredVertices.h"
 #include "Tests/GfxDevice/gles20/GLES20DeviceFixture.h"
+#include "Tests/GfxDevice/Support/NaturalChannelBindings.h"
 
 namespace GLES20RenderTextureFrameTests
 {
@@ -82,7 +83,7 @@ TEST_F(GLES20DeviceTest, AFrameThroughBuffersAndARenderTextureMatchesTheReferenc
                                  &vb, &ib));
     std::memcpy(vb, quads.data(), quads.size() * sizeof(ColoredVertex));
     dynamic.ReleaseChunk(8, 0);
-    dynamic.DrawChunk(ShaderChannelBindings());
+    dynamic.DrawChunk(NaturalChannelBindings((1u << kShaderChannelVertex) | (1u << kShaderChannelColor)));
 
     // Immediate quads: colour stored as bytes (0.5 becomes 127).
     const float immediate[4] = {0.5f, 0.25f, 1.0f, 1.0f};

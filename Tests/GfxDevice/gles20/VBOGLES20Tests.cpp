@@ -4,12 +4,16 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#include "Runtime/GfxDevice/gles20/GlslGpuProgramGLES20.h"
 #include "Runtime/GfxDevice/gles20/VBOGLES20.h"
+#include "Runtime/Shaders/ProgramVariant.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Tests/GfxDevice/Support/GLES20CallCounter.h"
 #include "Tests/GfxDevice/gles20/GLES20ColoredVertices.h"
 #include "Tests/GfxDevice/gles20/GLES20DeviceFixture.h"
 #include "Tests/Utilities/LogCapture.h"
+#include "Tests/GfxDevice/Support/NaturalChannelBindings.h"
+#include "Tests/GfxDevice/Support/TexCoordChunk.h"
 
 namespace VBOGLES20Tests
 {
@@ -183,7 +187,7 @@ TEST_F(VBOGLES20Test, RingsAreChosenBySizeAndUploadToTheNextBuffer)
     EXPECT_EQ(ib, nullptr);
     dynamic.ReleaseChunk(0, 0);
     calls.Reset();
-    dynamic.DrawChunk(ShaderChannelBindings());
+    dynamic.DrawChunk(NaturalChannelBindings((1u << kShaderChannelVertex) | (1u << kShaderChannelColor)));
     EXPECT_EQ(calls.Count("glDrawElements") + calls.Count("glDrawArrays"), 0);
 }
 
@@ -199,7 +203,7 @@ TEST_F(VBOGLES20Test, DynamicChunksDrawQuadsAndIndexedTriangles)
     ASSERT_TRUE(dynamic.GetChunk(mask, 8, 0, kDrawQuads, &vb, &ib));
     std::memcpy(vb, quads.data(), quads.size() * sizeof(ColoredVertex));
     dynamic.ReleaseChunk(8, 0);
-    dynamic.DrawChunk(ShaderChannelBindings());
+    dynamic.DrawChunk(NaturalChannelBindings(mask));
     ExpectPixel(16, 32, kRed);
     ExpectPixel(48, 32, kBlue);
     EXPECT_EQ(m_Device->GetFrameStats().tris, 4);
@@ -212,10 +216,42 @@ TEST_F(VBOGLES20Test, DynamicChunksDrawQuadsAndIndexedTriangles)
     const UInt16 indices[6] = {0, 1, 2, 0, 2, 3};
     std::memcpy(ib, indices, sizeof(indices));
     dynamic.ReleaseChunk(4, 6);
-    dynamic.DrawChunk(ShaderChannelBindings());
+    dynamic.DrawChunk(NaturalChannelBindings(mask));
     ExpectPixel(16, 32, kGreen);
     ExpectPixel(48, 32, kGreen);
     EXPECT_EQ(m_Device->GetFrameStats().tris, 6);
+}
+
+TEST_F(VBOGLES20Test, DynamicChunkFeedsTheInputsThePassBindsItsChannelsTo)
+{
+    // The colour is texture coordinate set 1; the chunk carries position and texture coordinate 0,
+    // which the pass binds to set 1 (as BindChannels does when it feeds "texcoord" to unit 1).
+    Prismel::ProgramVariant variant;
+    GlslGpuProgramGLES20 program(variant, "varying highp vec2 uv;\n"
+                                          "#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+                                          "attribute vec4 _glesMultiTexCoord1;\n"
+                                          "void main() { gl_Position = _glesVertex; uv = _glesMultiTexCoord1.xy; }\n"
+                                          "#endif\n"
+                                          "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(uv, 0.0, 1.0); }\n"
+                                          "#endif\n");
+    ASSERT_TRUE(program.IsSupported());
+    variant.SetGpuProgram(&program);
+    Prismel::ProgramVariant* programs[kShaderTypeCount] = {};
+    programs[kShaderFragment] = &variant;
+    m_Device->SetShaders(programs, nullptr);
+
+    // Unit 1 reads (0, 0) when the chunk's coordinates go to their natural unit instead.
+    for (bool remapped : {true, false})
+    {
+        ASSERT_TRUE(DrawTexCoordChunk(m_Device->GetDynamicVBO(), TexCoordChunkBindings(remapped), 0.0f, 0.25f));
+        unsigned char left[4], right[4];
+        ReadPixel(0, kSize / 2, left);
+        ReadPixel(kSize - 1, kSize / 2, right);
+        ExpectTexCoordColumns(left, right, kSize, remapped, 0.25f);
+    }
+    Prismel::ProgramVariant* none[kShaderTypeCount] = {};
+    m_Device->SetShaders(none, nullptr);
+    variant.SetGpuProgram(nullptr);
 }
 
 TEST_F(VBOGLES20Test, ImmediateModeStoresBatchesAndDraws)

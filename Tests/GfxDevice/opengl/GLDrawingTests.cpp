@@ -290,7 +290,7 @@ TEST_F(GLDrawingTest, DynamicChunkDrawsItsVerticesFromClientMemory)
     std::copy(kQuadIndices, kQuadIndices + 6, static_cast<UInt16*>(indices));
     dynamic.ReleaseChunk(4, 6);
     gl.Device().GetFrameStats().active = true;
-    dynamic.DrawChunk(ShaderChannelBindings());
+    dynamic.DrawChunk(PositionAndColor());
     EXPECT_EQ(1, gl.Device().GetFrameStats().calls);
     EXPECT_EQ(2, gl.Device().GetFrameStats().tris);
     EXPECT_EQ(4, gl.Device().GetFrameStats().verts);
@@ -305,7 +305,7 @@ TEST_F(GLDrawingTest, DynamicChunkDrawsItsVerticesFromClientMemory)
     ASSERT_TRUE(dynamic.GetChunk(mask, 4, 6, kDrawIndexedTriangles, &vertices, &indices));
     dynamic.ReleaseChunk(4, 0);
     GLCallCounter counter;
-    dynamic.DrawChunk(ShaderChannelBindings());
+    dynamic.DrawChunk(PositionAndColor());
     EXPECT_EQ(0, counter.Total());
 }
 
@@ -352,7 +352,7 @@ TEST_F(GLDrawingTest, QuadsCountOnePrimitiveFromAMeshAndTwoTrianglesThroughDynam
         std::copy(reinterpret_cast<const UInt8*>(orangeQuad), reinterpret_cast<const UInt8*>(orangeQuad + 4),
                   static_cast<UInt8*>(vertices) + copy * sizeof(orangeQuad));
     dynamic.ReleaseChunk(8, 0);
-    dynamic.DrawChunk(ShaderChannelBindings());
+    dynamic.DrawChunk(PositionAndColor());
     EXPECT_EQ(2 + 4, stats.tris);
     ExpectPixelNear(32, 32, orange);
 

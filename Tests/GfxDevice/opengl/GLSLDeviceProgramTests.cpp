@@ -8,6 +8,7 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/PropertyValueSheet.h"
 #include "Tests/GfxDevice/Support/GLCallCounter.h"
+#include "Tests/GfxDevice/Support/TexCoordChunk.h"
 #include "Tests/GfxDevice/opengl/GLProgramTestFixture.h"
 
 namespace
@@ -243,4 +244,25 @@ TEST_F(GlslDeviceTest, DestroyingTheBoundProgramLeavesNoBuiltinRecordOfItsOwner)
     GLCallCounter counter;
     Device().BeforeDrawCall(false);
     EXPECT_EQ(0, counter.Total());
+}
+
+TEST_F(GlslDeviceTest, DynamicChunkFeedsTheInputsThePassBindsItsChannelsTo)
+{
+    // The colour is texture coordinate set 1; the chunk carries position and texture coordinate 0,
+    // which the pass binds to set 1 (as BindChannels does when it feeds "texcoord" to unit 1).
+    Prismel::ProgramVariant& variant = MakeVariant(
+        "!!GLSL"
+        "varying vec2 uv;\n"
+        "#ifdef VERTEX\nvoid main() { gl_Position = ftransform(); uv = gl_MultiTexCoord1.xy; }\n#endif\n"
+        "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(uv, 0.0, 1.0); }\n#endif\n");
+    SetPrograms(&variant, nullptr, nullptr);
+    // Unit 1 reads (0, 0) when the chunk's coordinates go to their natural unit instead.
+    for (bool remapped : {true, false})
+    {
+        ASSERT_TRUE(DrawTexCoordChunk(Device().GetDynamicVBO(), TexCoordChunkBindings(remapped), 0.0f, 0.25f));
+        unsigned char left[4], right[4];
+        ReadPixel(0, kSize / 2, left);
+        ReadPixel(kSize - 1, kSize / 2, right);
+        ExpectTexCoordColumns(left, right, kSize, remapped, 0.25f);
+    }
 }

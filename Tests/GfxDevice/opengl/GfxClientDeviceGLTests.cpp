@@ -92,7 +92,7 @@ TEST_P(GfxClientDeviceGL, AClearAMeshAndADynamicChunkThroughTheClientReachThePix
     FillQuad(static_cast<QuadVertex*>(vertices), 0, 0, 255);
     std::memcpy(indices, kQuadIndices, sizeof(kQuadIndices));
     dynamic.ReleaseChunk(4, 6);
-    dynamic.DrawChunk(ShaderChannelBindings());
+    dynamic.DrawChunk(PositionAndColor());
     ExpectCentre(client, 0, 0, 255);
     client.DeleteVBO(vbo);
 }

@@ -161,7 +161,7 @@ TEST_F(GlslProgramTest, CompileAndLinkErrorsReachTheOutputAndLeaveTheProgramUnsu
     }
 }
 
-TEST(GlslShaderError, LineNumberIsTheNumberInTheFirstParentheses)
+TEST(GlslShaderError, LineNumberIsTheNumberInTheFirstParenthesesOrBeforeThemInMesasForm)
 {
     struct Case
     {
@@ -173,6 +173,11 @@ TEST(GlslShaderError, LineNumberIsTheNumberInTheFirstParentheses)
     const Case cases[] = {
         {"0(12) : error C0000: syntax error", 0, "GLSL Error in Vertex Shader: 0(12) : error C0000: syntax error", 12},
         {"0(7) : error", 1, "GLSL Error in Fragment Shader: 0(7) : error", 7},
+        // Mesa's form "FILE:LINE(COLUMN)": the line stands before the parentheses.
+        {"0:7(12): error: syntax error", 0, "GLSL Error in Vertex Shader: 0:7(12): error: syntax error", 7},
+        {"0:123(4): error: `undeclared' undeclared", 1,
+         "GLSL Error in Fragment Shader: 0:123(4): error: `undeclared' undeclared", 123},
+        {"error: (x) at 5:6", 0, "GLSL Error in Vertex Shader: error: (x) at 5:6", 0},
         {"error without a place", 0, "GLSL Error in Vertex Shader: error without a place", 0},
         {"only an opening ( here", 1, "GLSL Error in Fragment Shader: only an opening ( here", 0},
         {"0(9) : unresolved", 2, "GLSL Error while linking: 0(9) : unresolved", 0},
@@ -215,6 +220,48 @@ TEST(GlslFogParams, LinearScaleAndExponentialDensities)
         ComputeGlslFogParams(fog, got);
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(c.expected[i], got[i], 1e-5f) << "mode " << c.mode << " component " << i;
+    }
+}
+
+TEST_F(GlslProgramTest, MesaReportsTheLineOfTheError)
+{
+    // Each stage compiles its define line followed by the text, so the error on line 6 of the text
+    // stands on line 7 of the compiled shader: the line Mesa names before its column, and the one
+    // the other drivers' "FILE(LINE)" form names too.
+    struct Case
+    {
+        const char* text;
+        const char* prefix;
+    };
+    const Case cases[] = {
+        {"#ifdef VERTEX\n"
+         "void main()\n"
+         "{\n"
+         "  vec4 p = gl_Vertex;\n"
+         "  p.x += 0.0;\n"
+         "  gl_Position = p +;\n"
+         "}\n"
+         "#endif\n"
+         "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n",
+         "GLSL Error in Vertex Shader: "},
+        {"#ifdef VERTEX\nvoid main() { gl_Position = ftransform(); }\n#endif\n"
+         "#ifdef FRAGMENT\n"
+         "void main() {\n"
+         "  gl_FragColor = undeclaredColour;\n"
+         "}\n"
+         "#endif\n",
+         "GLSL Error in Fragment Shader: "},
+    };
+    for (const Case& c : cases)
+    {
+        Prismel::ProgramVariant owner;
+        GpuProgramCreationOutput errors;
+        GlslGpuProgram program(owner, c.text, errors);
+        EXPECT_FALSE(program.IsSupported());
+        ASSERT_FALSE(errors.errors.empty()) << c.prefix;
+        const GpuProgramCreationOutput::Error& error = errors.errors[0];
+        EXPECT_EQ(0, std::strncmp(error.message.c_str(), c.prefix, std::strlen(c.prefix))) << error.message.c_str();
+        EXPECT_EQ(7, error.line) << error.message.c_str();
     }
 }
 

@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/ProgramVariant.h"
 #include "Tests/GfxDevice/Support/ScriptedFrame.h"
 #include "Tests/GfxDevice/opengl/GLDeviceInMode.h"
+#include "Tests/GfxDevice/Support/NaturalChannelBindings.h"
 
 namespace ScriptedFrameGLTests
 {
@@ -152,7 +153,7 @@ TEST_P(RecordedChunkGL, ARecordedChunkDrawsAtEachCallInItsRecordedPlace)
     for (int i = 0; i < 4; ++i)
         static_cast<Vertex*>(vertices)[i] = Vertex{ corners[i][0], corners[i][1], 0, { 255, 0, 255, 255 } };
     dynamic.ReleaseChunk(4, 0);
-    dynamic.DrawChunk(ShaderChannelBindings());
+    dynamic.DrawChunk(NaturalChannelBindings((1u << kShaderChannelVertex) | (1u << kShaderChannelColor)));
     GfxDisplayList* list = nullptr;
     ASSERT_TRUE(device.EndRecording(&list));
     ASSERT_NE(list, nullptr);

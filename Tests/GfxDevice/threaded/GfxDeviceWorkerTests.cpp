@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <string>
 #include <vector>
 #include "Runtime/GfxDevice/threaded/ClientDeviceObjects.h"
@@ -405,7 +407,16 @@ TEST(GfxDeviceWorker, OverDirect3D11ThePresentSemaphoreStartsWithOneCount)
 TEST(GfxDeviceWorker, FirstTimerQueryWaitDoesNotBlock)
 {
     ThreadedTestWorker worker;
-    worker.Worker().WaitOnSemaphore(GfxDeviceWorker::kTimerQuerySemaphore);
+    // The wait runs on its own thread so that a semaphore created without its count fails the
+    // test (after a bound far beyond any load) instead of hanging it; the signal then frees it.
+    std::future<void> wait = std::async(std::launch::async, [&worker] {
+        worker.Worker().WaitOnSemaphore(GfxDeviceWorker::kTimerQuerySemaphore);
+    });
+    const bool returned = wait.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
+    if (!returned)
+        worker.Worker().SignalSemaphore(GfxDeviceWorker::kTimerQuerySemaphore);
+    wait.get();
+    EXPECT_TRUE(returned) << "the first wait on the timer-query semaphore blocked";
 }
 
 TEST(GfxDeviceWorker, OwnershipHandOverCommandsSignalDone)

@@ -370,6 +370,30 @@ TEST_F(ParticleSystemRendererTest, RunsOfRenderersShareChunksOfAtMost5333Particl
     }
 }
 
+// The chunk goes to the device with the pass's own bindings: a pass that feeds texture coordinate
+// 0 to unit 1 has the device read the chunk's coordinates there, singly and batched.
+TEST_F(ParticleSystemRendererTest, ChunksAreDrawnWithThePassesBindings)
+{
+    channels.Bind(kShaderChannelVertex, 1);
+    channels.Bind(kShaderChannelColor, 2);
+    channels.Bind(kShaderChannelTexCoord0, ShaderChannelBindings::kSlotFirstStageTexCoord + 1);
+    ParticleSystem& a = Make(2);
+    ParticleSystem& b = Make(3);
+    for (bool batched : {false, true})
+    {
+        vbo.channelsAtDraw = ShaderChannelBindings();
+        if (batched)
+            DrawBatch({&a, &b});
+        else
+            RendererOf(a).Render(0, channels);
+        EXPECT_EQ(kShaderChannelTexCoord0,
+                  vbo.channelsAtDraw.GetSourceChannel(ShaderChannelBindings::kSlotFirstStageTexCoord + 1))
+            << (batched ? "batched" : "single");
+        EXPECT_EQ(-1, vbo.channelsAtDraw.GetSourceChannel(ShaderChannelBindings::kSlotFirstStageTexCoord));
+        EXPECT_EQ(channels.GetTargetMask(), vbo.channelsAtDraw.GetTargetMask());
+    }
+}
+
 TEST_F(ParticleSystemRendererTest, ABatchWritesEachRendererBehindThePreviousOneInViewSpace)
 {
     ParticleSystem& a = Make(2);
