@@ -18,7 +18,7 @@ public class NetworkRole : MonoBehaviour
     public const string kServerCheck = "Network server";
     public const string kClientCheck = "Network client";
     const int kConnectAttempts = 10;
-    const float kGiveUpSeconds = 90;
+    const float kGiveUpSeconds = 120;
     const float kLeaveSeconds = 10;
 
     internal static bool s_Running;

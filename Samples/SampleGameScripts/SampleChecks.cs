@@ -18,7 +18,7 @@ public class SampleChecks : MonoBehaviour
     // The level's last checks come at frame 305 and fixed step 300.
     const int kGiveUpFrames = 650;
     const int kGiveUpSteps = 650;
-    const float kGiveUpSeconds = 150;
+    const float kGiveUpSeconds = 180;
 
     static readonly string[] kExpected = {
         "Mover", "Audio", "GUI text", "Gradient", "GUI events", "Clip sampler", "Clip watcher", "Animator",

@@ -716,31 +716,52 @@ TEST(SampleGameRun, ThePhysicsLevelSettlesItsBodiesAndPrintsTheSamePositionsOnEv
     }
 }
 
-TEST(SampleGameRun, AMoverThatEndsElsewhereFailsItsCheckAndTheSummaryNamesIt)
+TEST(SampleGameRun, AFailedOrMissingCheckIsNamedByTheSummaryThatEndsTheRun)
 {
-    // The scene's step (0.25 from x = 2) takes the mover to 12 in its 40 frames, not to 13: the
-    // other checks still run, and the summary that ends the run names the failed one.
-    SampleGameFolder game;
-    std::string description = ReadTextFile(VORNA_SAMPLE_DESCRIPTION);
-    const size_t expected = description.find("set expectedX 12\n");
-    ASSERT_NE(std::string::npos, expected);
-    description.replace(expected, 16, "set expectedX 13");
-    ASSERT_TRUE(game.WriteMainData(description));
-    const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 120.0);
-    const std::string log = ReadTextFile(game.Log());
-    EXPECT_FALSE(run.stopped) << "the sample's checks did not end the player\n" << log;
-    EXPECT_EQ(0, run.exitCode) << run.errors << log;
-    EXPECT_NE(std::string::npos, log.find("Sample check Mover failed: Mover stands at x = 12 after 40 frames, expected 13\n"))
-        << log;
-    EXPECT_EQ(LinesStartingWith(log, "Sample checks: "), std::vector<std::string>{"Sample checks: 24 held, 1 failed, 0 missing"})
-        << log;
-    EXPECT_EQ(LinesStartingWith(log, "Sample check failed: "),
-              std::vector<std::string>{"Sample check failed: Mover: Mover stands at x = 12 after 40 frames, expected 13"})
-        << log;
-    EXPECT_EQ(LinesStartingWith(log, "Sample check missing: "), std::vector<std::string>{}) << log;
-    // The physics checks, the last ones, ran all the same.
-    EXPECT_EQ(LinesStartingWith(log, "Cart after 200 steps: ").size(), 1u) << log;
-    EXPECT_EQ(LinesStartingWith(log, "Raycast down hit ").size(), 1u) << log;
+    // The scene's step (0.25 from x = 2) takes the mover to 12 in its 40 frames, not to 13; the
+    // door's watcher, disabled, never reports. The other checks still run, and the summary that
+    // ends the run names the failed or the missing one.
+    const struct
+    {
+        const char* from;
+        const char* to;
+        const char* summary;
+        const char* named;
+        const char* reported; // the failed check's own line when it reported, if it did
+    } cases[] = {
+        {"set expectedX 12\n", "set expectedX 13\n", "Sample checks: 24 held, 1 failed, 0 missing",
+         "Sample check failed: Mover: Mover stands at x = 12 after 40 frames, expected 13",
+         "Sample check Mover failed: Mover stands at x = 12 after 40 frames, expected 13\n"},
+        {"ref m_Script doorWatcherClass\nref m_GameObject door\nset m_Enabled true\n",
+         "ref m_Script doorWatcherClass\nref m_GameObject door\nset m_Enabled false\n",
+         "Sample checks: 24 held, 0 failed, 1 missing", "Sample check missing: Door", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.named);
+        SampleGameFolder game;
+        std::string description = ReadTextFile(VORNA_SAMPLE_DESCRIPTION);
+        const size_t at = description.find(c.from);
+        ASSERT_NE(std::string::npos, at);
+        description.replace(at, std::strlen(c.from), c.to);
+        ASSERT_TRUE(game.WriteMainData(description));
+        const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 120.0);
+        const std::string log = ReadTextFile(game.Log());
+        EXPECT_FALSE(run.stopped) << "the sample's checks did not end the player\n" << log;
+        EXPECT_EQ(0, run.exitCode) << run.errors << log;
+        EXPECT_EQ(LinesStartingWith(log, "Sample checks: "), std::vector<std::string>{c.summary}) << log;
+        std::vector<std::string> named = LinesStartingWith(log, "Sample check failed: ");
+        for (const std::string& line : LinesStartingWith(log, "Sample check missing: "))
+            named.push_back(line);
+        EXPECT_EQ(named, std::vector<std::string>{c.named}) << log;
+        if (c.reported != nullptr)
+        {
+            EXPECT_NE(std::string::npos, log.find(c.reported)) << log;
+        }
+        // The physics checks, the last ones, ran all the same.
+        EXPECT_EQ(LinesStartingWith(log, "Cart after 200 steps: ").size(), 1u) << log;
+        EXPECT_EQ(LinesStartingWith(log, "Raycast down hit ").size(), 1u) << log;
+    }
 }
 
 // The sample's scene with its scripted object running a class of the test scripts instead of the mover.
