@@ -254,6 +254,21 @@ function(vorna_sanitizer_environment out)
   set(${out} "${env}" PARENT_SCOPE)
 endfunction()
 
+# vorna_display_test(<target>): the test of that name runs the target on the X display, under
+# xvfb-run -a when no display is set (the cases skip with a message when there is neither), shuffled
+# and alone: two display servers started at once by xvfb-run can take the same display number.
+function(vorna_display_test target)
+  find_program(VORNA_XVFB_RUN_PROGRAM xvfb-run)
+  if(NOT VORNA_XVFB_RUN_PROGRAM)
+    set(VORNA_XVFB_RUN_PROGRAM "")
+  endif()
+  add_test(NAME ${target}
+           COMMAND sh -c "if [ -z \"$DISPLAY\" ] && [ -n \"$1\" ]; then exec \"$1\" -a -s \"-screen 0 1280x1024x24 -noreset\" \"$0\" --gtest_brief=1 --gtest_shuffle; else exec \"$0\" --gtest_brief=1 --gtest_shuffle; fi"
+                   $<TARGET_FILE:${target}> "${VORNA_XVFB_RUN_PROGRAM}")
+  vorna_sanitizer_environment(env)
+  set_tests_properties(${target} PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE ENVIRONMENT "${env}")
+endfunction()
+
 # vorna_test(<name> DIRS dir... [FILES file...] [EXCLUDE file...] LIBS lib... [ENV var=value...])
 function(vorna_test name)
   cmake_parse_arguments(A "" "" "DIRS;FILES;EXCLUDE;LIBS;ENV" ${ARGN})

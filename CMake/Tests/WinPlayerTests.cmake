@@ -7,7 +7,8 @@ vorna_test(WinPlayerTests DIRS Tests/WinPlayer FILES Tests/Utilities/LogCapture.
 target_compile_definitions(WinPlayerTests PRIVATE VORNA_PLAYER_EXECUTABLE="$<TARGET_FILE:VornaPlayer>"
   VORNA_DATA_FOLDER_BUILDER="$<TARGET_FILE:DataFolderBuilder>"
   VORNA_SAMPLE_DATA_FOLDER="${CMAKE_BINARY_DIR}/VornaPlayer_Data"
-  VORNA_SAMPLE_DESCRIPTION="${CMAKE_SOURCE_DIR}/Samples/SampleGame.desc")
+  VORNA_SAMPLE_DESCRIPTION="${CMAKE_SOURCE_DIR}/Samples/SampleGame.desc"
+  VORNA_README="${CMAKE_SOURCE_DIR}/README.md")
 add_dependencies(WinPlayerTests VornaPlayer DataFolderBuilder)
 # About 130 whole-player runs: under the sanitizers on a small, busy machine they take longer
 # than the default limit. The second longest suite, it starts right after the window suite (COST).

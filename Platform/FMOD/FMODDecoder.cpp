@@ -48,8 +48,15 @@ void FMODConvertToFloat(const void* in, int format, float* out, unsigned count)
                 out[i] = float(SInt8(p[i])) * (1.0f / 128.0f);
             break;
         case kFMODSoundFormatPCM16:
+            // Little-endian samples read as the host's own words (x86 is little-endian too), so
+            // the loop vectorizes.
+            static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "16-bit samples are read as host words");
             for (unsigned i = 0; i < count; ++i)
-                out[i] = float(SInt16(UInt16(p[2 * i] | (p[2 * i + 1] << 8)))) * (1.0f / 32768.0f);
+            {
+                SInt16 v;
+                std::memcpy(&v, p + 2 * i, 2);
+                out[i] = float(v) * (1.0f / 32768.0f);
+            }
             break;
         case kFMODSoundFormatPCM24:
             for (unsigned i = 0; i < count; ++i)
@@ -300,6 +307,10 @@ bool ReadExactly(FMODByteSource* source, void* buffer, unsigned size)
     return got == size;
 }
 
+// WAV format tags, and the bytes after the tag in the sub-format GUID of the extensible form.
+const UInt32 kWAVFormatPCM = 1, kWAVFormatIEEEFloat = 3, kWAVFormatExtensible = 0xFFFE;
+const UInt8 kWAVSubFormatGUIDTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
 int PCMFormatOf(int bits, bool isFloat)
 {
     if (isFloat)
@@ -333,13 +344,23 @@ int OpenWAV(FMODByteSource* source, FMODDecoder** decoder)
             UInt8 fmt[16];
             if (size < 16 || !ReadExactly(source, fmt, 16))
                 return kFMODErrFileBad;
-            const UInt32 tag = FMODReadLE(fmt, 2);
+            UInt32 tag = FMODReadLE(fmt, 2);
             channels = int(FMODReadLE(fmt + 2, 2));
             rate = int(FMODReadLE(fmt + 4, 4));
             const int bits = int(FMODReadLE(fmt + 14, 2));
-            if (tag != 1 && tag != 3 && tag != 0xFFFE)
+            if (tag == kWAVFormatExtensible)
+            {
+                // The extension: its size, valid bits, channel mask, then the sub-format GUID,
+                // whose first two bytes are the plain format tag (PCM or IEEE float).
+                UInt8 extension[24];
+                if (size < 40 || !ReadExactly(source, extension, 24) || FMODReadLE(extension, 2) < 22 ||
+                    std::memcmp(extension + 10, kWAVSubFormatGUIDTail, sizeof(kWAVSubFormatGUIDTail)) != 0)
+                    return kFMODErrFormat;
+                tag = FMODReadLE(extension + 8, 2);
+            }
+            if (tag != kWAVFormatPCM && tag != kWAVFormatIEEEFloat)
                 return kFMODErrUnsupported;
-            format = PCMFormatOf(bits, tag == 3);
+            format = PCMFormatOf(bits, tag == kWAVFormatIEEEFloat);
             haveFormat = true;
         }
         else if (std::memcmp(chunk, "data", 4) == 0)

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 #include "Platform/FMOD/FMODSystem.h"
+#include <unistd.h>
+#include "PlatformDependent/Win/File.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -166,9 +170,17 @@ FMODOutput* FMODCreateOutput(FMODSystem* system, int outputType, int driver, int
             *result = kFMODErrFormat;
             return nullptr;
         }
-        FILE* file = std::fopen(path != nullptr ? path : "fmodoutput.wav", "wb");
+        // The capture's file is created or replaced without following a link planted there.
+        const EngineString target = path != nullptr ? path : "fmodoutput.wav";
+        EngineString refusal;
+        const int fd = CreateFileOfUser(target, 0644, &refusal);
+        FILE* file = fd != -1 ? fdopen(fd, "wb") : nullptr;
         if (file == nullptr)
         {
+            if (fd != -1)
+                close(fd);
+            ErrorString(Format("The audio output file '%s' %s; nothing is written there.", target.c_str(),
+                               fd != -1 ? "cannot be written" : refusal.c_str()));
             *result = kFMODErrFileNotFound;
             return nullptr;
         }

@@ -1024,6 +1024,88 @@ bool FMODFetchFrame(FMODVoice& voice, float* frame)
 }
 }
 
+namespace
+{
+// Frames [start, end) of a mono or stereo voice into stereo output: the same sums, in the same
+// order, as the general loop, with the resampler's two frames and the block cursor held locally
+// (written back at the end, and around a refill of the block). False when the voice's sound
+// ended in them (the caller stops it).
+template<int kSource>
+bool FMODMixStereoFrames(FMODVoice& voice, float* out, unsigned start, unsigned end, float gain, float left,
+                         float right, double step)
+{
+    const FMODSound& sound = *voice.sound;
+    const bool stream = sound.IsStream();
+    const unsigned length = sound.m_LengthFrames;
+    float* history = voice.history;
+    unsigned historyWrite = voice.historyWrite;
+    double fraction = voice.fraction;
+    float c0 = voice.current[0], c1 = kSource == 2 ? voice.current[1] : 0.0f;
+    float n0 = voice.next[0], n1 = kSource == 2 ? voice.next[1] : 0.0f;
+    bool nextValid = voice.nextValid;
+    unsigned sourceFrame = voice.sourceFrame;
+    unsigned bufferRead = voice.bufferRead;
+    bool result = true;
+    for (unsigned j = start; j < end && result; ++j)
+    {
+        const float t = float(fraction);
+        const float s0 = (c0 + (n0 - c0) * t) * gain;
+        const float s1 = kSource == 1 ? s0 : (c1 + (n1 - c1) * t) * gain;
+        float* o = out + size_t(j) * 2;
+        float* h = history + size_t(historyWrite) * 2;
+        o[0] += h[0] = s0 * left;
+        o[1] += h[1] = s1 * right;
+        historyWrite = (historyWrite + 1) % kFMODHistoryFrames;
+        fraction += step;
+        while (fraction >= 1.0)
+        {
+            fraction -= 1.0;
+            if (!nextValid)
+            {
+                result = false;
+                break;
+            }
+            c0 = n0;
+            c1 = n1;
+            ++sourceFrame;
+            if (sourceFrame >= length && !stream)
+                sourceFrame = 0;  // looped
+            if (!stream && bufferRead < voice.bufferCount)
+            {
+                // What FMODFetchFrame does while the converted block lasts, without the call.
+                const float* from = voice.buffer + size_t(bufferRead) * unsigned(kSource);
+                n0 = from[0];
+                if (kSource == 2)
+                    n1 = from[1];
+                ++bufferRead;
+                continue;
+            }
+            voice.bufferRead = bufferRead;
+            nextValid = FMODFetchFrame(voice, voice.next);
+            if (!nextValid)
+                std::fill(voice.next, voice.next + kSource, 0.0f);
+            bufferRead = voice.bufferRead;
+            n0 = voice.next[0];
+            if (kSource == 2)
+                n1 = voice.next[1];
+        }
+    }
+    voice.current[0] = c0;
+    voice.next[0] = n0;
+    if (kSource == 2)
+    {
+        voice.current[1] = c1;
+        voice.next[1] = n1;
+    }
+    voice.nextValid = nextValid;
+    voice.sourceFrame = sourceFrame;
+    voice.bufferRead = bufferRead;
+    voice.historyWrite = historyWrite;
+    voice.fraction = fraction;
+    return result;
+}
+}  // namespace
+
 void FMODSystem::MixDSPVoice(FMODVoice& voice, float* out, unsigned frames)
 {
     // The unit's output of silence, in parts, at the voice's volume and pan.
@@ -1093,6 +1175,15 @@ void FMODSystem::MixVoice(FMODVoice& voice, float* out, unsigned frames)
         voice.nextValid = FMODFetchFrame(voice, voice.next);
         if (!voice.nextValid)
             std::fill(voice.next, voice.next + sourceChannels, 0.0f);
+    }
+    if (outChannels == 2 && (sourceChannels == 1 || sourceChannels == 2))
+    {
+        const bool playing = sourceChannels == 1
+                                 ? FMODMixStereoFrames<1>(voice, out, start, end, gain, left, right, step)
+                                 : FMODMixStereoFrames<2>(voice, out, start, end, gain, left, right, step);
+        if (!playing || endsHere)
+            StopVoice(voice);
+        return;
     }
     float s[FMODVoice::kMaxChannels];
     for (unsigned j = start; j < end; ++j)

@@ -39,7 +39,7 @@ btTransform Frame(const NxJointDesc& desc, int i, const BulletJointSide& side, b
 
 btScalar MotorImpulse(const NxMotorDesc& motor, btScalar dt) { return btScalar(motor.maxForce) * dt; }
 
-void ApplyHinge(const NxRevoluteJointDesc& desc, btHingeConstraint& hinge, btScalar dt)
+void ApplyHinge(const NxRevoluteJointDesc& desc, btHingeConstraint& hinge, NxReal velocity, btScalar dt)
 {
     if (desc.flags & NX_RJF_LIMIT_ENABLED)
     {
@@ -53,8 +53,13 @@ void ApplyHinge(const NxRevoluteJointDesc& desc, btHingeConstraint& hinge, btSca
     }
     else
         hinge.setLimit(1.0f, -1.0f);  // low above high: no limit
-    const bool motor = (desc.flags & NX_RJF_MOTOR_ENABLED) != 0 && std::fabs(desc.motor.velTarget) < 1e30f;
-    hinge.enableAngularMotor(motor, motor ? desc.motor.velTarget : 0.0f, MotorImpulse(desc.motor, dt));
+    bool motor = (desc.flags & NX_RJF_MOTOR_ENABLED) != 0 && std::fabs(desc.motor.velTarget) < 1e30f;
+    // A free-spinning motor only drives: at or beyond its target in the target's sense it lets
+    // the hinge run on instead of braking it.
+    const NxReal target = desc.motor.velTarget;
+    if (motor && desc.motor.freeSpin != 0 && (target >= 0.0f ? velocity >= target : velocity <= target))
+        motor = false;
+    hinge.enableAngularMotor(motor, motor ? target : 0.0f, MotorImpulse(desc.motor, dt));
 }
 
 void SetMotion(btGeneric6DofSpring2Constraint& d6, int index, NxU32 motion, btScalar low, btScalar high)
@@ -104,6 +109,13 @@ void ApplyD6(const NxD6JointDesc& desc, btGeneric6DofSpring2Constraint& d6)
     const NxJointDriveDesc* linearDrives[3] = {&desc.xDrive, &desc.yDrive, &desc.zDrive};
     for (int i = 0; i < 3; ++i)
         SetDrive(d6, i, *linearDrives[i], desc.drivePosition[i], desc.driveLinearVelocity[i]);
+    // The slerp drive replaces the twist and swing drives (it acts before each step).
+    if (desc.flags & NX_D6JOINT_SLERP_DRIVE)
+    {
+        for (int i = 3; i < 6; ++i)
+            SetDrive(d6, i, NxJointDriveDesc(), 0.0f, 0.0f);
+        return;
+    }
     // The orientation target as angles about the twist and the two swing axes.
     btScalar twist, swing1Angle, swing2Angle;
     btMatrix3x3(btQuaternion(desc.driveOrientation.x, desc.driveOrientation.y, desc.driveOrientation.z,
@@ -112,6 +124,54 @@ void ApplyD6(const NxD6JointDesc& desc, btGeneric6DofSpring2Constraint& d6)
     SetDrive(d6, 3, desc.twistDrive, twist, desc.driveAngularVelocity.x);
     SetDrive(d6, 4, desc.swingDrive, swing1Angle, desc.driveAngularVelocity.y);
     SetDrive(d6, 5, desc.swingDrive, swing2Angle, desc.driveAngularVelocity.z);
+}
+
+// The slerp drive turns the first actor's frame along the shortest arc towards the target
+// orientation against the second's, with spring x angle plus damping x (target angular velocity
+// minus the relative one), the torque cut to the force limit. The impulse is that of an implicit
+// step of the spring and damper about its own axis, so that stiff drives stay stable.
+void ApplySlerpDrive(const NxD6JointDesc& desc, btGeneric6DofSpring2Constraint& d6, btScalar dt)
+{
+    const NxJointDriveDesc& drive = desc.slerpDrive;
+    if (!(desc.flags & NX_D6JOINT_SLERP_DRIVE) || dt <= 0.0f ||
+        !(drive.driveType & (NX_D6JOINT_DRIVE_POSITION | NX_D6JOINT_DRIVE_VELOCITY)))
+        return;
+    btRigidBody& a = d6.getRigidBodyA();
+    btRigidBody& b = d6.getRigidBodyB();
+    const btQuaternion qa = (a.getWorldTransform() * d6.getFrameOffsetA()).getRotation();
+    const btQuaternion qb = (b.getWorldTransform() * d6.getFrameOffsetB()).getRotation();
+    const bool position = (drive.driveType & NX_D6JOINT_DRIVE_POSITION) != 0;
+    const btScalar k = position ? btScalar(drive.spring) : 0.0f, c = btScalar(drive.damping);
+    btVector3 turn(0, 0, 0);  // world axis times the angle that takes frame A to its target
+    const NxQuat& o = desc.driveOrientation;
+    btQuaternion target(o.x, o.y, o.z, o.w);
+    if (position && target.length2() > 0.0f)
+    {
+        btQuaternion delta = qb * target.normalized() * qa.inverse();
+        if (delta.w() < 0.0f)
+            delta = -delta;
+        const btVector3 v(delta.x(), delta.y(), delta.z());
+        const btScalar sine = v.length();
+        if (sine > 1e-9f)
+            turn = v * (2.0f * std::atan2(sine, delta.w()) / sine);
+    }
+    const btVector3 relative = a.getAngularVelocity() - b.getAngularVelocity();
+    const btVector3 targetVelocity =
+        (drive.driveType & NX_D6JOINT_DRIVE_VELOCITY) != 0 ? quatRotate(qb, Bt(desc.driveAngularVelocity)) : btVector3(0, 0, 0);
+    btVector3 impulse = (turn * k + (targetVelocity - relative) * c - relative * (k * dt)) * dt;
+    const btScalar length = impulse.length();
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return;
+    const btVector3 axis = impulse / length;
+    const btScalar inverseInertia = axis.dot(a.getInvInertiaTensorWorld() * axis) + axis.dot(b.getInvInertiaTensorWorld() * axis);
+    impulse /= 1.0f + dt * c * inverseInertia + dt * dt * k * inverseInertia;
+    const btScalar limit = std::min<btScalar>(drive.forceLimit, 1e30f) * dt;
+    if (impulse.length() > limit)
+        impulse *= limit / impulse.length();
+    a.applyTorqueImpulse(impulse);
+    b.applyTorqueImpulse(-impulse);
+    a.activate(true);
+    b.activate(true);
 }
 
 // A slot's anchor in world space: through its actor's pose, or the world values for none.
@@ -214,7 +274,10 @@ void ApplyBulletJointSettings(const NxJoint& joint, BulletJointMirror& mirror, b
     if (joint.getType() == NX_JOINT_DISTANCE)
         return;
     if (joint.getType() == NX_JOINT_REVOLUTE)
-        ApplyHinge(static_cast<const NxRevoluteJoint&>(joint).Desc(), static_cast<btHingeConstraint&>(*mirror.constraint), dt);
+    {
+        const NxRevoluteJoint& revolute = static_cast<const NxRevoluteJoint&>(joint);
+        ApplyHinge(revolute.Desc(), static_cast<btHingeConstraint&>(*mirror.constraint), revolute.getVelocity(), dt);
+    }
     else
         ApplyD6(static_cast<const NxD6Joint&>(joint).Desc(), static_cast<btGeneric6DofSpring2Constraint&>(*mirror.constraint));
 }
@@ -227,7 +290,10 @@ void ApplyBulletJointSpring(const NxJoint& joint, BulletJointMirror& mirror, btS
         return;
     }
     if (joint.getType() != NX_JOINT_REVOLUTE)
+    {
+        ApplySlerpDrive(static_cast<const NxD6Joint&>(joint).Desc(), static_cast<btGeneric6DofSpring2Constraint&>(*mirror.constraint), dt);
         return;
+    }
     const NxRevoluteJoint& revolute = static_cast<const NxRevoluteJoint&>(joint);
     const NxRevoluteJointDesc& desc = revolute.Desc();
     if (!(desc.flags & NX_RJF_SPRING_ENABLED))

@@ -83,7 +83,36 @@ struct ActorMirror
         ObjectEntry* entry;
     };
     KitVector<Trigger> triggers;
+    bool reportedRunaway = false;  // a non-finite state was reported once
 };
+
+bool FiniteVector(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+
+// A body whose step gave it a non-finite position, rotation or velocity (forces beyond the range
+// of the numbers, from values such as a suspension target far outside its travel) would spread
+// the non-finite values to every query and contact: it is put back where it was, at rest.
+bool StopRunawayBody(NxActor& actor, ActorMirror& mirror)
+{
+    btRigidBody& body = *mirror.body;
+    const btTransform& t = body.getWorldTransform();
+    const btQuaternion q = t.getRotation();
+    if (FiniteVector(t.getOrigin()) && std::isfinite(q.x() + q.y() + q.z() + q.w()) && FiniteVector(body.getLinearVelocity()) &&
+        FiniteVector(body.getAngularVelocity()))
+        return false;
+    body.setWorldTransform(ToBt(actor.m_Pose * actor.m_MassLocalPose));
+    body.setInterpolationWorldTransform(body.getWorldTransform());
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.clearForces();
+    actor.m_LinearVelocity = actor.m_AngularVelocity = NxVec3();
+    if (!mirror.reportedRunaway)
+    {
+        NX_KIT_ERROR(NXE_INVALID_OPERATION, "The body %s reached a position or speed beyond the range of numbers and was stopped",
+                     actor.getName() != nullptr ? actor.getName() : "");
+        mirror.reportedRunaway = true;
+    }
+    return true;
+}
 
 // The actor's objects that are not static (its body and triggers when it is dynamic or kinematic):
 // two static objects never make a contact, so the step's contacts grow with these alone.
@@ -742,7 +771,7 @@ void BulletSimulator::Step(NxReal dt)
             actor->m_WakeCounter = kDefaultWakeCounter;
             body->forceActivationState(DISABLE_DEACTIVATION);
         }
-        if (actor->m_Sleeping)
+        if (actor->m_Sleeping || StopRunawayBody(*actor, *mirror))
             continue;
         actor->m_Pose = ToNx(body->getWorldTransform()) * Inverse(actor->m_MassLocalPose);
         actor->m_LinearVelocity = ToNx(body->getLinearVelocity());

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include "Platform/PhysX/KitContext.h"
 #include "Platform/PhysX/KitTriangleTree.h"
 #include "Platform/PhysX/NxActor.h"
@@ -90,6 +91,63 @@ bool Separation(const ConvexVolume& a, const btTransform& ta, const ConvexVolume
 KitSweptVolume KitVolumeOfShape(const NxShape& shape)
 {
     return KitSweptVolume{shape.getType(), shape.getActor().m_Pose * shape.LocalPoseInternal(), shape.m_Dimensions};
+}
+
+void KitMovingVolumesOfShapes(const KitVector<NxShape*>& shapes, KitVector<KitSweptVolume>& volumes, KitVector<NxShape*>& owners,
+                              KitVector<NxVec3>& corners)
+{
+    // The corners first, so that the volumes can point into them.
+    corners.clear();
+    for (const NxShape* shape : shapes)
+        if (shape->getType() == NX_SHAPE_MESH && shape->m_Geometry.triangles != nullptr)
+            corners.reserve(corners.size() + shape->m_Geometry.triangles->size());
+    KitVector<std::pair<NxShape*, size_t>> faces;  // the shape and its first corner
+    for (NxShape* shape : shapes)
+    {
+        const NxShapeType type = shape->getType();
+        const KitMeshGeometry& g = shape->m_Geometry;
+        if (type == NX_SHAPE_HEIGHTFIELD || type == NX_SHAPE_PLANE)
+            continue;
+        if (!shape->IsMesh())
+        {
+            volumes.push_back(KitVolumeOfShape(*shape));
+            owners.push_back(shape);
+            continue;
+        }
+        if (g.points == nullptr || g.points->empty())
+            continue;
+        const NxMat34 pose = shape->getActor().m_Pose * shape->LocalPoseInternal();
+        if (type == NX_SHAPE_CONVEX)
+        {
+            volumes.push_back(KitSweptVolume{NX_SHAPE_CONVEX, pose, NxVec3(), g.points->data(), NxU32(g.points->size())});
+            owners.push_back(shape);
+            continue;
+        }
+        if (g.triangles == nullptr)
+            continue;
+        const KitVector<NxVec3>& points = *g.points;
+        const KitVector<NxU32>& triangles = *g.triangles;
+        for (size_t f = 0; f + 2 < triangles.size(); f += 3)
+        {
+            if (triangles[f] >= points.size() || triangles[f + 1] >= points.size() || triangles[f + 2] >= points.size())
+                continue;
+            const NxVec3 &a = points[triangles[f]], &b = points[triangles[f + 1]], &c = points[triangles[f + 2]];
+            const NxVec3 e1 = b - a, e2 = c - a;
+            if (!a.isFinite() || !b.isFinite() || !c.isFinite() ||
+                !(e1.cross(e2).magnitudeSquared() > 1e-12f * e1.magnitudeSquared() * e2.magnitudeSquared()))
+                continue;
+            faces.push_back({shape, corners.size()});
+            corners.push_back(a);
+            corners.push_back(b);
+            corners.push_back(c);
+        }
+    }
+    for (const auto& face : faces)
+    {
+        const NxMat34 pose = face.first->getActor().m_Pose * face.first->LocalPoseInternal();
+        volumes.push_back(KitSweptVolume{NX_SHAPE_MESH, pose, NxVec3(), corners.data() + face.second, 3});
+        owners.push_back(face.first);
+    }
 }
 
 bool KitVolumeOfCapsule(const NxCapsule& capsule, KitSweptVolume& out)
@@ -212,6 +270,17 @@ bool KitSweepVolume(const KitSweptVolume& moving, const NxVec3& motion, const Ki
             out.t = t;
             out.point = ToKit(c.m_pointInWorld);
             out.normal = ToKit(c.m_normalOnBInWorld);
+            // At the touch the direction from a moving volume of points (a triangle or a hull)
+            // may be the volume's own face normal; a centimetre before the touch (or twice the
+            // touching distance) the separating direction is the target's normal there.
+            const NxReal back = t - std::max(2.0f * touch, 0.01f) / closing;
+            if ((moving.type == NX_SHAPE_MESH || moving.type == NX_SHAPE_CONVEX) && back > 0.0f)
+            {
+                a.Transform().setOrigin(start + step * back);
+                btPointCollector before;
+                if (Separation(a, a.Transform(), b, b.Transform(), before) && before.m_distance > 0.0f)
+                    out.normal = ToKit(before.m_normalOnBInWorld);
+            }
             return true;
         }
         if (closing <= 0.0f)

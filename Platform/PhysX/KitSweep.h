@@ -17,6 +17,12 @@ struct KitSweptVolume
 };
 
 KitSweptVolume KitVolumeOfShape(const NxShape& shape);
+// The volumes that stand for the shapes when they move, appended with the shape of each: a box,
+// sphere, capsule or wheel itself, a convex mesh's hull, each face of a triangle mesh with
+// surface (its corners kept in corners, which must outlive the volumes); height fields and
+// planes give none.
+void KitMovingVolumesOfShapes(const KitVector<NxShape*>& shapes, KitVector<KitSweptVolume>& volumes, KitVector<NxShape*>& owners,
+                              KitVector<NxVec3>& corners);
 // The capsule around the world segment; false for non-finite points or a radius that is
 // not finite and positive.
 bool KitVolumeOfCapsule(const NxCapsule& capsule, KitSweptVolume& out);

@@ -401,6 +401,11 @@ bool NxActor::updateMassFromShapes(NxReal density, NxReal totalMass)
         NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxActor::updateMassFromShapes: the shapes have no mass");
         return false;
     }
+    if (!std::isfinite(sum))
+    {
+        NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxActor::updateMassFromShapes: the shapes are too large for a finite mass");
+        return false;
+    }
     const NxReal scale = density <= 0.0f && totalMass > 0.0f ? totalMass / sum : 1.0f;
     NxVec3 centre;
     for (size_t i = 0; i < m_Shapes.size(); ++i)
@@ -421,6 +426,11 @@ bool NxActor::updateMassFromShapes(NxReal density, NxReal totalMass)
         for (int a = 0; a < 3; ++a)
             inertia[a] += ex[a] * ex[a] * own.x + ey[a] * ey[a] * own.y + ez[a] * ez[a] * own.z +
                           m * (r.magnitudeSquared() - r[a] * r[a]);
+    }
+    if (!std::isfinite(mass) || !centre.isFinite() || !inertia.isFinite())
+    {
+        NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxActor::updateMassFromShapes: the shapes are too large for a finite mass");
+        return false;
     }
     m_Mass = mass;
     m_MassLocalPose = NxMat34(NxQuat(), centre);
@@ -587,16 +597,10 @@ NxU32 NxActor::linearSweep(const NxVec3& motion, NxU32 flags, void* userData, Nx
         NX_KIT_ERROR(NXE_INVALID_PARAMETER, "NxActor::linearSweep: needs a finite motion and room for the hits");
         return 0;
     }
-    // Mesh shapes are not swept.
     KitVector<KitSweptVolume> volumes;
     KitVector<NxShape*> swept;
-    volumes.reserve(m_Shapes.size());
-    for (NxShape* shape : m_Shapes)
-        if (!shape->IsMesh())
-        {
-            volumes.push_back(KitVolumeOfShape(*shape));
-            swept.push_back(shape);
-        }
+    KitVector<NxVec3> corners;
+    KitMovingVolumesOfShapes(m_Shapes, volumes, swept, corners);
     return m_Scene->SweepVolumes(volumes.data(), swept.data(), NxU32(volumes.size()), motion, flags, userData, nbShapes,
                                  hits, 0xFFFFFFFF, this);
 }

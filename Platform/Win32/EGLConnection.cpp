@@ -56,10 +56,12 @@ void CollectConfigs(DisplayState& state)
     }
 }
 
+// Kept for the process: a window that lives to the process's end (the player's main window) keeps
+// its record, which the table must still hold after the static destructors ran.
 std::map<HWND, Win32DeviceContext*>& DeviceContexts()
 {
-    static std::map<HWND, Win32DeviceContext*> table;
-    return table;
+    static std::map<HWND, Win32DeviceContext*>* table = new std::map<HWND, Win32DeviceContext*>();
+    return *table;
 }
 }
 

@@ -25,6 +25,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/WindManager.h"
@@ -50,7 +51,9 @@
 #include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/CameraRenderServices.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/ScreenshotCameraServices.h"
 #include "Runtime/Camera/RendererSceneServices.h"
+#include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -90,6 +93,7 @@
 #include "Runtime/Misc/DeveloperConsole.h"
 #include "Runtime/Misc/ObjectPlayerLoopServices.h"
 #include "Runtime/Misc/EngineInitializationServices.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "External/prismel/Library/ShaderParser.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GlobalManagerLoader.h"
@@ -112,6 +116,7 @@
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/ProfilerConnection.h"
 #include "Runtime/Profiler/ProfilerFrameStats.h"
@@ -326,6 +331,38 @@ bool CursorShown()
     const ScreenManager* screen = GetScreenManagerPtr();
     return screen == nullptr || screen->GetShowCursor();
 }
+
+// The frame sends the scripts' mouse messages only for a build whose scripts use them.
+bool BuildUsesOnMouseEvents()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings != nullptr && settings->m_UsesOnMouseEvents;
+}
+
+void MemoryManagerFrameMaintenance() { GetMemoryManager().FrameMaintenance(); }
+
+// A scripted primitive's mesh, first material and capsule height.
+void SetPrimitiveSharedMesh(Vorna::Component& meshFilter, Object* mesh)
+{
+    if (MeshFilter* filter = dynamic_cast<MeshFilter*>(&meshFilter))
+        filter->SetSharedMesh(PPtr<Mesh>(mesh != nullptr ? mesh->GetInstanceID() : 0));
+}
+
+void SetPrimitiveMaterial(Vorna::Component& component, Object* material, int index)
+{
+    Renderer* renderer = dynamic_cast<Renderer*>(&component);
+    if (renderer == nullptr || index < 0)
+        return;
+    if (index >= int(renderer->GetMaterialArray().size()))
+        renderer->SetMaterialCount(index + 1);
+    renderer->SetMaterial(PPtr<Material>(material != nullptr ? material->GetInstanceID() : 0), index);
+}
+
+void SetPrimitiveCapsuleHeight(Vorna::Component& collider, float height)
+{
+    if (CapsuleCollider* capsule = dynamic_cast<CapsuleCollider*>(&collider))
+        capsule->SetHeight(height);
+}
 }
 
 void ShutdownPlayerEngine(bool shutdownScripting)
@@ -398,6 +435,13 @@ void InstallPlayerSubsystems()
     InstallLegacyAnimationServices();
     InstallScriptingInternalCalls();
     InstallSubsystemInternalCalls();
+    // The primitives' built-in meshes and material come from the built-in resources, as the
+    // null look-up answers (getBuiltinResource stays null).
+    GameObjectUtilityServices gameObjects = GetGameObjectUtilityServices();
+    gameObjects.setSharedMesh = &SetPrimitiveSharedMesh;
+    gameObjects.setMaterial = &SetPrimitiveMaterial;
+    gameObjects.setCapsuleHeight = &SetPrimitiveCapsuleHeight;
+    SetGameObjectUtilityServices(gameObjects);
     InstallPlayerSystemInfoServices();
     InstallPlayerWWWServices();
     InstallObjectPlayerLoopServices();
@@ -405,6 +449,10 @@ void InstallPlayerSubsystems()
     InstallInputManagerPlayerLoopServices();
     InstallSoftwareCursorPlayerLoopServices();
     InstallCaptureScreenshotServices();
+    InstallScreenshotCameraServices();
+    PlayerLoopMemoryServices memory;
+    memory.frameMaintenance = &MemoryManagerFrameMaintenance;
+    SetPlayerLoopServices(memory);
     InstallDeveloperConsoleServices();
     InstallGUIManagerServices();
     InstallTextRenderingServices();
@@ -497,6 +545,9 @@ void InstallPlayerSubsystems()
     services.shutdownEngine = &ShutdownPlayerEngine;
     InstallScreenManagerServices();
     InstallQualitySettingsPlayerLoopServices();
+    PlayerLoopSettingsServices loopSettings = GetPlayerLoopServices().settings;
+    loopSettings.usesOnMouseEvents = &BuildUsesOnMouseEvents;
+    SetPlayerLoopServices(loopSettings);
     QualitySettingsServices quality;
     quality.setAnisotropicFilteringMode = &SetTextureAnisotropicFilteringMode;
     quality.setMasterTextureLimit = &SetTextureMasterLimit;
@@ -536,6 +587,12 @@ void InstallPlayerSubsystems()
     engine.deleteRenderBufferManager = &CleanupRenderBufferManager;
     engine.releaseAllTemporaryRenderTextures = &ReleaseAllTemporaryRenderTextures;
     engine.initializeShaderParser = &Prismel::InitPrismel;
+    // Left null, the neutral answer being what the player does:
+    // destroyObjectImmediate: the null path destroys through the object model's DestroyObjectImmediate;
+    // ReproductionLogServices::exitProcess: null ends the process;
+    // ReproductionLogServices::getTimeSinceStartup: null reads the process clock, the player's own;
+    // WWWServices::removeFromActiveDownloads: the player keeps no set of live requests;
+    // ProfilerFrameServices::collectGPUTimerQueries: the profiler resolves a frame's GPU samples itself.
     SetEngineInitializationServices(engine);
     InstallShaderServices();
 

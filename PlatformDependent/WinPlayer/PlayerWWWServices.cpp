@@ -1,5 +1,6 @@
 #include "PlatformDependent/WinPlayer/PlayerWWWServices.h"
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Graphics/ImageCodecs.h"
 #include "Runtime/Graphics/MovieTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -22,6 +23,23 @@ Object* CreateMovieTextureFromWWW(WWW& request)
     return texture;
 }
 
+// A new clip that plays from the request: from its whole body once it finished, or, with
+// stream set, from the bytes received so far while it still arrives. A refused request
+// (unknown or unsupported type, logged by the clip) leaves no clip behind.
+Object* CreateAudioClipFromWWW(WWW& request, bool threeD, bool stream, int audioType)
+{
+    AudioClip* clip = CreateObjectFromCode<AudioClip>();
+    if (clip == nullptr)
+        return nullptr;
+    clip->Set3D(threeD);
+    if (!clip->InitStream(&request, nullptr, stream, audioType))
+    {
+        DestroySingleObject(clip);
+        return nullptr;
+    }
+    return clip;
+}
+
 void LoadImageIntoTexture(Object& texture, const uint8_t* data, size_t size, int compressMode, bool markNonReadable)
 {
     LoadMemoryBufferIntoTexture(static_cast<Texture2D&>(texture), data, size, compressMode, markNonReadable);
@@ -36,5 +54,6 @@ void InstallPlayerWWWServices()
     services.getTextureFormat = &GetTextureFormat;
     services.loadImageIntoTexture = &LoadImageIntoTexture;
     services.createMovieTextureFromWWW = &CreateMovieTextureFromWWW;
+    services.createAudioClipFromWWW = &CreateAudioClipFromWWW;
     SetScriptingWWWServices(services);
 }

@@ -180,12 +180,6 @@ bool ParseCommandLineOptions(int argc, const char* const* argv)
     if (ReadIntegerOption("adapter", value))
         g_AdapterIndex = value;
     ParseGfxDeviceCommandLine(&HasArgument);
-    // A forced OpenGL ES device draws through the emulation libraries; a missing one shows later
-    // as null entry points when the device starts.
-    if (GetForcedGfxDeviceKind() == kGfxDeviceKindGLES11)
-        LoadGLESLibrary();
-    else if (GetForcedGfxDeviceKind() == kGfxDeviceKindGLES20)
-        LoadGLES2Libraries();
     if (HasArgument("silent-crashes") || HasArgument("no-dialogs"))
         SetDialogsSuppressed(true);
     if (HasArgument("single-instance") && CheckSingleInstance(GetApplicationPath()))
@@ -367,6 +361,13 @@ int PlayerWinMain(HINSTANCE instance, HINSTANCE, int argc, const char* const* ar
 
     const EngineString logPath = OpenPlayerLog(dataFolder);
     SetPlayerCrashLogPath(logPath);
+    // A forced OpenGL ES device draws through the emulation libraries; a missing one shows later
+    // as null entry points when the device starts. They are loaded once the log is open, so the
+    // line each found entry point prints goes to the log and not to the terminal.
+    if (GetForcedGfxDeviceKind() == kGfxDeviceKindGLES11)
+        LoadGLESLibrary();
+    else if (GetForcedGfxDeviceKind() == kGfxDeviceKindGLES20)
+        LoadGLES2Libraries();
 
     if (S().installCrashReporter)
         S().installCrashReporter(applicationFolder, logPath);
@@ -401,6 +402,15 @@ int PlayerWinMain(HINSTANCE instance, HINSTANCE, int argc, const char* const* ar
             SetWin32Backend(sdl);
         else if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr)
             LogPrintf("The window system could not be reached (%s); running without a display.\n", SDLBackendStartError());
+        if (!GetWin32Backend().HasDisplay())
+        {
+            // Nothing a user could see or close: say so where the user started it, not only in the log.
+            static const char kNoDisplay[] =
+                "No display found: the player runs without a window until the game quits or the process is "
+                "stopped (use -batchmode to run headless on purpose).\n";
+            LogPrintf("%s", kNoDisplay);
+            WriteToStartupStandardError(kNoDisplay);
+        }
         CreateMainWindow();
     }
     HWND window = batchMode ? batchWindow->window : GetMainWindow();

@@ -276,6 +276,18 @@ bool AudioClip::LoadSound()
     if (m_Sound == nullptr)
     {
         m_LoadState = kLoadStateFailed;
+        // Data the kit refused (a damaged header, an unknown type): its sources would play
+        // nothing without a word. Streams still waiting for their download or movie are not.
+        AudioManager* manager = ClipAudioManager();
+        const bool hadData = m_ScriptCreated || !m_StreamingInfo.path.empty() || !m_AudioData.empty();
+        if (!m_UnplayableReported && !m_ExternalStream && hadData && manager != nullptr &&
+            manager->GetFMODSystem() != nullptr)
+        {
+            m_UnplayableReported = true;
+            ErrorStringObject(Format("The audio clip %s cannot be played: %s", GetName(),
+                                     FMODErrorString(manager->GetLastErrorCode())),
+                              GetInstanceID());
+        }
         return false;
     }
     m_LoadState = kLoadStateLoaded;

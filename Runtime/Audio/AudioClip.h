@@ -48,7 +48,7 @@ public:
     unsigned ReadQueue(void* out, unsigned length);
     // Takes exactly length bytes when that many are queued, else nothing (false).
     bool ReadMovieAudio(void* out, unsigned length);
-    unsigned GetQueuedBytes() const;
+    unsigned GetQueuedBytes() const override;
 
     // The kit sound from the clip's data, download, movie or script callbacks (released first).
     bool LoadSound();
@@ -90,6 +90,7 @@ public:
     int GetFormat() const { return m_Format; }
     int GetStreamMode() const { return m_Stream; }
     bool Is3D() const { return m_3D; }
+    void Set3D(bool threeD) { m_3D = threeD; }
     bool IsMovieStream() const { return m_MoviePlayback != nullptr; }
     int GetLoadState() const { return m_LoadState; }
     const AudioData& GetAudioData() const { return m_AudioData; }
@@ -147,6 +148,7 @@ private:
     std::vector<StreamInstance, stl_allocator<StreamInstance, kMemAudioId> > m_StreamInstances;
     bool m_WWWStreamed;
     bool m_LoadedThreaded;
+    bool m_UnplayableReported = false;  // the kit refused this clip's data and that was logged
 };
 
 template<class TransferFunction>

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <unistd.h>
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioListener.h"
@@ -345,8 +346,18 @@ bool AudioManager::InitReproduction()
                                                             kAudioMaxInputChannels, kFMODResamplerLinear),
                             "[Reproduction]FMOD failed to set software format... "))
         return false;
+    // The capture's folder is made or entered without following a link: a link or another
+    // user's folder planted there is refused, and so is the capture.
+    EngineString refusal;
+    const int folderFd = OpenFolderOfUser(GetReproductionFolder(), "Audio", true, &refusal);
+    if (folderFd == -1)
+    {
+        ErrorString(Format("[Reproduction]The audio capture folder cannot be used: %s.",
+                           refusal.empty() ? "it cannot be made" : refusal.c_str()));
+        return false;
+    }
+    close(folderFd);
     const EngineString folder = AppendPathName(GetReproductionFolder(), "/Audio/");
-    CreateDirectoryRecursive(folder);
     const EngineString path = AppendPathName(folder, "audio_output.wav");
     return ValidateFMODResult(m_FMODSystem->Init(kVoiceCount, kFMODInitMixFromUpdate | kFMODInitStreamFromUpdate,
                                                  const_cast<char*>(path.c_str())),

@@ -1,6 +1,7 @@
 // The forward render loop: prepare (subshader, light block and pass records per entry), sort, and
 // render through the batcher with the renderables of the range between the queues.
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/PassRecordBuilder.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerMarkers.h"
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/gles11/TextureCombinersGLES11.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -141,20 +143,10 @@ bool ForwardLightsBlock::Equals(const ForwardLightsBlock* a, const ForwardLights
 ForwardBatchState ForwardBatchState::None()
 {
     ForwardBatchState s;
-    s.rendererType = -1;
-    s.transformType = -1;
-    s.inverseScale = 0.0f;
-    s.lodFade = 0.0f;
-    s.material = nullptr;
-    s.shader = nullptr;
-    s.subShaderIndex = -1;
+    s.SetNone();
     s.lightMode = Prismel::kLightModeCount;
-    s.passIndex = -1;
     s.lights = nullptr;
     s.receiveShadows = -1;
-    s.lightmapIndex = -1;
-    for (float& f : s.lightmapST)
-        f = 0.0f;
     return s;
 }
 
@@ -162,39 +154,76 @@ bool ForwardBatchState::Equals(const ForwardBatchState& o) const
 {
     if (this == &o)
         return true;
-    return rendererType == o.rendererType && transformType == o.transformType && material == o.material &&
-           shader == o.shader && ForwardLightsBlock::Equals(lights, o.lights) && subShaderIndex == o.subShaderIndex &&
-           lightMode == o.lightMode && passIndex == o.passIndex &&
-           CompareApproximately(inverseScale, o.inverseScale, 1e-6f) &&
-           CompareApproximately(lodFade, o.lodFade, 0.0625f) && receiveShadows == o.receiveShadows &&
-           lightmapIndex == o.lightmapIndex && std::memcmp(lightmapST, o.lightmapST, sizeof(lightmapST)) == 0;
+    return SharesWith(o) && ForwardLightsBlock::Equals(lights, o.lights) && lightMode == o.lightMode &&
+           receiveShadows == o.receiveShadows;
 }
 
 bool ForwardOpaqueLess(const RenderQueueEntries& entries, const ForwardPassRecord& ra, const ForwardPassRecord& rb)
 {
-    const RenderQueueEntry& a = entries[ra.entryIndex];
-    const RenderQueueEntry& b = entries[rb.entryIndex];
-    if (a.queue != b.queue)
-        return a.queue < b.queue;
-    if (const int c = CompareCommonKeys(a, b, ra, rb))
-        return c < 0;
-    if (a.sortDistance != b.sortDistance)
-        return a.sortDistance > b.sortDistance;
-    return ra.entryIndex < rb.entryIndex;
+    return QueueRecordLess(entries, ra, rb, true, CompareCommonKeys);
 }
 
 bool ForwardTransparentLess(const RenderQueueEntries& entries, const ForwardPassRecord& ra,
                             const ForwardPassRecord& rb)
 {
-    const RenderQueueEntry& a = entries[ra.entryIndex];
-    const RenderQueueEntry& b = entries[rb.entryIndex];
-    if (a.queue != b.queue)
-        return a.queue < b.queue;
-    if (a.sortDistance != b.sortDistance)
-        return a.sortDistance < b.sortDistance;
-    if (const int c = CompareCommonKeys(a, b, ra, rb))
-        return c < 0;
-    return ra.entryIndex < rb.entryIndex;
+    return QueueRecordLess(entries, ra, rb, false, CompareCommonKeys);
+}
+
+void RecordBatchState::SetNone()
+{
+    rendererType = -1;
+    transformType = -1;
+    inverseScale = 0.0f;
+    lodFade = 0.0f;
+    material = nullptr;
+    shader = nullptr;
+    subShaderIndex = -1;
+    passIndex = -1;
+    lightmapIndex = -1;
+    for (float& f : lightmapST)
+        f = 0.0f;
+}
+
+void RecordBatchState::SetFromRecord(const RenderQueueEntry& entry, const ForwardObjectData& object, int pass)
+{
+    const VisibleRendererRecord& node = *entry.node;
+    rendererType = node.renderer->GetRendererType();
+    transformType = node.placement.transformType;
+    inverseScale = object.inverseScale;
+    lodFade = object.lodFade;
+    material = entry.material;
+    shader = entry.shader;
+    subShaderIndex = object.subShaderIndex;
+    passIndex = pass;
+    lightmapIndex = entry.lightmapIndex;
+    const Vector4f st = RecordLightmapST(*node.renderer);
+    lightmapST[0] = st.x;
+    lightmapST[1] = st.y;
+    lightmapST[2] = st.z;
+    lightmapST[3] = st.w;
+}
+
+bool RecordBatchState::SharesWith(const RecordBatchState& o) const
+{
+    return rendererType == o.rendererType && transformType == o.transformType && material == o.material &&
+           shader == o.shader && subShaderIndex == o.subShaderIndex && passIndex == o.passIndex &&
+           CompareApproximately(inverseScale, o.inverseScale, 1e-6f) &&
+           CompareApproximately(lodFade, o.lodFade, 0.0625f) && lightmapIndex == o.lightmapIndex &&
+           std::memcmp(lightmapST, o.lightmapST, sizeof(lightmapST)) == 0;
+}
+
+bool SetupRecordObject(GfxDevice& device, const RenderSettings* settings, BaseRenderer& renderer,
+                       const RenderQueueEntry& entry, const ForwardObjectData& object)
+{
+    if (settings != nullptr)
+        settings->SetupAmbient();
+    else
+    {
+        const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        device.SetAmbient(black);
+    }
+    SetupObjectScaleAndLODFade(device, object.lodFade, object.inverseScale);
+    return renderer.ApplyCustomProperties(*entry.material, *entry.shader, object.subShaderIndex);
 }
 
 void SetupObjectScaleAndLODFade(GfxDevice& device, float lodFade, float inverseScale)
@@ -213,8 +242,23 @@ ColorRGBAf GammaToActiveColorSpace(const ColorRGBAf& color)
 }
 
 RenderableRangeCursor::RenderableRangeCursor(const RenderLoop& loop)
-    : m_Loop(loop), m_Renderables(GetRenderManager().GetRenderables()), m_Next(m_Renderables.begin())
+    : m_Loop(loop), m_Renderables(GetRenderManager().GetRenderables()), m_Next(m_Renderables.begin()),
+      m_LastQueue(loop.queueStart)
 {
+}
+
+bool RenderableRangeCursor::EnterQueue(int queue, RendererBatcher& batcher, bool reuseCombiners)
+{
+    if (queue <= m_LastQueue)
+        return false;
+    batcher.Flush();
+    if (reuseCombiners)
+        SetTextureCombinerReuse(false);
+    DrawUpTo(queue);
+    m_LastQueue = queue;
+    if (reuseCombiners)
+        SetTextureCombinerReuse(true);
+    return true;
 }
 
 void RenderableRangeCursor::DrawUpTo(int queue)
@@ -373,31 +417,16 @@ void ForwardRenderLoop::Prepare(bool opaque)
             }
         }
 
-        int drawn = 0;
-        for (int p = 0; p < sub.GetPassCount() && drawn < 2; ++p)
-        {
-            const Prismel::Pass& pass = *sub.GetPass(p);
-            if ((pass.GetOptions() & ~qualityOptions) == 0 &&
-                IsPassDrawn(pass.GetLightMode(), fallback, lightmapped, rgbmLightmaps, addLights))
-                ++drawn;
-        }
-        bool first = true;
-        for (int p = 0; p < sub.GetPassCount(); ++p)
-        {
-            const Prismel::Pass& pass = *sub.GetPass(p);
-            if ((pass.GetOptions() & ~qualityOptions) != 0 ||
-                !IsPassDrawn(pass.GetLightMode(), fallback, lightmapped, rgbmLightmaps, addLights))
-                continue;
-            ForwardPassRecord record;
-            record.entryIndex = UInt32(i);
-            record.data = UInt32(p) | (UInt32(pass.GetLightMode()) << kForwardPassLightModeShift);
-            if (drawn >= 2)
-                record.data |= kForwardPassMultipleBit;
-            if (first)
-                record.data |= kForwardPassFirstBit;
-            first = false;
-            m_Passes.push_back(record);
-        }
+        AppendDrawnPassRecords(
+            sub, UInt32(i), kForwardPassFirstBit, kForwardPassMultipleBit,
+            [&](const Prismel::Pass& pass) {
+                return (pass.GetOptions() & ~qualityOptions) == 0 &&
+                       IsPassDrawn(pass.GetLightMode(), fallback, lightmapped, rgbmLightmaps, addLights);
+            },
+            [](int p, const Prismel::Pass& pass) {
+                return UInt32(p) | (UInt32(pass.GetLightMode()) << kForwardPassLightModeShift);
+            },
+            m_Passes);
     }
 }
 
@@ -420,7 +449,6 @@ void ForwardRenderLoop::RenderPasses(RenderTexture* collectedShadows, bool prePa
     RenderQueueEntries& entries = *m_Entries;
     RenderableRangeCursor renderables(loop);
     const RenderSettings* settings = GetRenderSettingsPtr();
-    const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
 
     // Additional lights draw inside their scissor; the caller's scissor comes back after each.
@@ -475,7 +503,6 @@ void ForwardRenderLoop::RenderPasses(RenderTexture* collectedShadows, bool prePa
         return nullptr;
     };
 
-    int lastQueue = loop.queueStart;
     device.SetViewMatrix(loop.worldToCamera.GetPtr());
     ForwardBatchState previous = ForwardBatchState::None();
     int run = 0;
@@ -491,34 +518,17 @@ void ForwardRenderLoop::RenderPasses(RenderTexture* collectedShadows, bool prePa
         VisibleRendererRecord& node = *entry.node;
         BaseRenderer& renderer = *node.renderer;
         const ForwardLightsBlock& lights = GetLights(record.entryIndex);
-        if (entry.queue > lastQueue)
-        {
-            m_Batcher.Flush();
+        if (renderables.EnterQueue(entry.queue, m_Batcher, false))
             run = 0;
-            renderables.DrawUpTo(entry.queue);
-            lastQueue = entry.queue;
-        }
         const bool staticBatched = renderer.GetStaticBatchIndex() != 0;
         ForwardBatchState state;
-        state.rendererType = renderer.GetRendererType();
-        state.transformType = node.placement.transformType;
-        state.inverseScale = object.inverseScale;
-        state.lodFade = object.lodFade;
-        state.material = entry.material;
-        state.shader = entry.shader;
-        state.subShaderIndex = object.subShaderIndex;
+        state.SetFromRecord(entry, object, record.GetPassIndex());
         state.lightMode = record.GetLightMode();
-        state.passIndex = record.GetPassIndex();
         state.lights = &lights;
         const bool receives = anyShadows && renderer.GetReceiveShadows() && loop.shadowCullData != nullptr &&
                               IsObjectInShadowRange(*loop.shadowCullData, node.placement.worldAABB);
         state.receiveShadows = receives ? 1 : 0;
-        state.lightmapIndex = entry.lightmapIndex;
-        const Vector4f st = RecordLightmapST(renderer);
-        state.lightmapST[0] = st.x;
-        state.lightmapST[1] = st.y;
-        state.lightmapST[2] = st.z;
-        state.lightmapST[3] = st.w;
+        const Vector4f st = state.GetLightmapST();
 
         const bool continues = !(!staticBatched && ((record.data & kForwardPassMultipleBit) != 0 || prePassObjects)) &&
                                state.lightMode != Prismel::kLightModeForwardAdd &&
@@ -533,12 +543,7 @@ void ForwardRenderLoop::RenderPasses(RenderTexture* collectedShadows, bool prePa
             run = 0;
         }
 
-        if (settings != nullptr)
-            settings->SetupAmbient();
-        else
-            device.SetAmbient(black);
-        SetupObjectScaleAndLODFade(device, object.lodFade, object.inverseScale);
-        if (renderer.ApplyCustomProperties(*entry.material, *entry.shader, object.subShaderIndex))
+        if (SetupRecordObject(device, settings, renderer, entry, object))
         {
             m_Batcher.Flush();
             previous.material = nullptr;

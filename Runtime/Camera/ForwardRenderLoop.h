@@ -15,6 +15,7 @@
 class BaseRenderer;
 class GfxDevice;
 class Light;
+class RenderSettings;
 
 // One object's lights, followed in the light blocks by (per-pixel + vertex) light pointers.
 struct ForwardLightsBlock
@@ -55,7 +56,9 @@ struct ForwardPassRecord
     int GetLightMode() const { return int((data >> kForwardPassLightModeShift) & 0xFF); }
 };
 
-struct ForwardBatchState
+// What consecutive pass records of the forward and vertex-lit loops must share to draw in one
+// batch with one set-up; each loop's state adds its light records.
+struct RecordBatchState
 {
     int rendererType;
     int transformType;
@@ -64,12 +67,24 @@ struct ForwardBatchState
     const Material* material;
     const Shader* shader;
     int subShaderIndex;
-    int lightMode;
     int passIndex;
-    const ForwardLightsBlock* lights;
-    int receiveShadows;
     int lightmapIndex;
     float lightmapST[4];
+
+    // The value meaning no previous state.
+    void SetNone();
+    Vector4f GetLightmapST() const { return Vector4f(lightmapST[0], lightmapST[1], lightmapST[2], lightmapST[3]); }
+    // The record's renderer, placement, object data, material, shader and lightmap.
+    void SetFromRecord(const RenderQueueEntry& entry, const ForwardObjectData& object, int pass);
+    // Equal types, pointers and indices; scale within 1e-6 and LOD fade within 1/16.
+    bool SharesWith(const RecordBatchState& other) const;
+};
+
+struct ForwardBatchState : RecordBatchState
+{
+    int lightMode;
+    const ForwardLightsBlock* lights;
+    int receiveShadows;
 
     // The value meaning no previous state.
     static ForwardBatchState None();
@@ -141,6 +156,10 @@ public:
     explicit RenderableRangeCursor(const RenderLoop& loop);
     // Draws those not drawn yet whose queue is not above queue.
     void DrawUpTo(int queue);
+    // Before a record of the queue: when it is above the last record's, ends the batch and draws
+    // the renderables up to it (with the device's combiner reuse lowered while they draw when
+    // reuseCombiners is set); true when it did, so that the caller starts a new run.
+    bool EnterQueue(int queue, RendererBatcher& batcher, bool reuseCombiners);
     // Draws the rest of the range (the transparent range's end, 5000, belongs to it; the opaque
     // range ends before 2501).
     void DrawRest();
@@ -149,7 +168,41 @@ private:
     const RenderLoop& m_Loop;
     const RenderManager::Renderables& m_Renderables;
     RenderManager::Renderables::const_iterator m_Next;
+    int m_LastQueue;
 };
+
+// A pass record's order: by queue; opaque records then by their keys and front to back, transparent
+// ones back to front and then by their keys; the entry index settles the rest.
+template<class Record, class CompareKeys>
+bool QueueRecordLess(const RenderQueueEntries& entries, const Record& ra, const Record& rb, bool opaque,
+                     CompareKeys compareKeys)
+{
+    const RenderQueueEntry& a = entries[ra.entryIndex];
+    const RenderQueueEntry& b = entries[rb.entryIndex];
+    if (a.queue != b.queue)
+        return a.queue < b.queue;
+    if (opaque)
+    {
+        if (const int c = compareKeys(a, b, ra, rb))
+            return c < 0;
+        if (a.sortDistance != b.sortDistance)
+            return a.sortDistance > b.sortDistance;
+    }
+    else
+    {
+        if (a.sortDistance != b.sortDistance)
+            return a.sortDistance < b.sortDistance;
+        if (const int c = compareKeys(a, b, ra, rb))
+            return c < 0;
+    }
+    return ra.entryIndex < rb.entryIndex;
+}
+
+// The per-object set-up before a record draws: the ambient (black without render settings), the
+// object's scale and LOD fade, and the renderer's custom properties. True when the renderer applied
+// custom properties, which end the batch.
+bool SetupRecordObject(GfxDevice& device, const RenderSettings* settings, BaseRenderer& renderer,
+                       const RenderQueueEntry& entry, const ForwardObjectData& object);
 
 // Hands a record's draw to the batcher (components) or draws it at once (other renderers).
 void BatchOrDrawRecord(RendererBatcher& batcher, const RenderQueueEntry& entry, const ShaderChannelBindings& channels);

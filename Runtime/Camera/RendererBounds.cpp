@@ -11,6 +11,7 @@ void SetRendererBoundsServices(const RendererBoundsServices& services)
 {
     s_Services = services;
 }
+const RendererBoundsServices& GetRendererBoundsServices() { return s_Services; }
 
 bool CalculateLocalAABB(Vorna::GameObject& gameObject, AABB& bounds)
 {

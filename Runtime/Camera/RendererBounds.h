@@ -17,6 +17,7 @@ struct RendererBoundsServices
 };
 
 void SetRendererBoundsServices(const RendererBoundsServices& services);
+const RendererBoundsServices& GetRendererBoundsServices();
 
 bool CalculateLocalAABB(Vorna::GameObject& gameObject, AABB& bounds);
 // Null when the renderer has no game object or transform.

@@ -3,6 +3,7 @@
 // records are drawn the device's combiner-reuse flag is raised, so that a run of equal states
 // re-applies no fixed-function combiners.
 #include "Runtime/Camera/VertexLitRenderLoop.h"
+#include "Runtime/Camera/PassRecordBuilder.h"
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Camera/BaseRenderer.h"
@@ -93,18 +94,8 @@ bool VertexLightListsEqual(const VertexLightList* a, const VertexLightList* b)
 VertexBatchState VertexBatchState::None()
 {
     VertexBatchState s;
-    s.rendererType = -1;
-    s.transformType = -1;
-    s.inverseScale = 0.0f;
-    s.lodFade = 0.0f;
-    s.material = nullptr;
-    s.shader = nullptr;
-    s.subShaderIndex = -1;
-    s.passIndex = -1;
+    s.SetNone();
     s.lights = nullptr;
-    s.lightmapIndex = -1;
-    for (float& f : s.lightmapST)
-        f = 0.0f;
     return s;
 }
 
@@ -112,37 +103,17 @@ bool VertexBatchState::Equals(const VertexBatchState& o) const
 {
     if (this == &o)
         return true;
-    return rendererType == o.rendererType && transformType == o.transformType && material == o.material &&
-           shader == o.shader && VertexLightListsEqual(lights, o.lights) && subShaderIndex == o.subShaderIndex &&
-           passIndex == o.passIndex && CompareApproximately(inverseScale, o.inverseScale, 1e-6f) &&
-           CompareApproximately(lodFade, o.lodFade, 0.0625f) && lightmapIndex == o.lightmapIndex &&
-           std::memcmp(lightmapST, o.lightmapST, sizeof(lightmapST)) == 0;
+    return SharesWith(o) && VertexLightListsEqual(lights, o.lights);
 }
 
 bool VertexOpaqueLess(const RenderQueueEntries& entries, const VertexPassRecord& ra, const VertexPassRecord& rb)
 {
-    const RenderQueueEntry& a = entries[ra.entryIndex];
-    const RenderQueueEntry& b = entries[rb.entryIndex];
-    if (a.queue != b.queue)
-        return a.queue < b.queue;
-    if (const int c = CompareVertexKeys(a, b, ra, rb))
-        return c < 0;
-    if (a.sortDistance != b.sortDistance)
-        return a.sortDistance > b.sortDistance;
-    return ra.entryIndex < rb.entryIndex;
+    return QueueRecordLess(entries, ra, rb, true, CompareVertexKeys);
 }
 
 bool VertexTransparentLess(const RenderQueueEntries& entries, const VertexPassRecord& ra, const VertexPassRecord& rb)
 {
-    const RenderQueueEntry& a = entries[ra.entryIndex];
-    const RenderQueueEntry& b = entries[rb.entryIndex];
-    if (a.queue != b.queue)
-        return a.queue < b.queue;
-    if (a.sortDistance != b.sortDistance)
-        return a.sortDistance < b.sortDistance;
-    if (const int c = CompareVertexKeys(a, b, ra, rb))
-        return c < 0;
-    return ra.entryIndex < rb.entryIndex;
+    return QueueRecordLess(entries, ra, rb, false, CompareVertexKeys);
 }
 
 VertexLitRenderLoop::VertexLitRenderLoop()
@@ -222,28 +193,13 @@ void VertexLitRenderLoop::Prepare()
         }
 
         const Prismel::SubShader& sub = parsed->GetSubShader(subShader);
-        auto drawn = [&](const Prismel::Pass& pass) {
-            return (pass.GetOptions() & ~qualityOptions) == 0 &&
-                   IsVertexLitPassDrawn(pass.GetLightMode(), lightmapped, rgbmLightmaps);
-        };
-        int count = 0;
-        for (int p = 0; p < sub.GetPassCount() && count < 2; ++p)
-            count += drawn(*sub.GetPass(p)) ? 1 : 0;
-        bool first = true;
-        for (int p = 0; p < sub.GetPassCount(); ++p)
-        {
-            if (!drawn(*sub.GetPass(p)))
-                continue;
-            VertexPassRecord record;
-            record.entryIndex = UInt32(i);
-            record.data = UInt32(p) & kVertexPassIndexMask;
-            if (count >= 2)
-                record.data |= kVertexPassMultipleBit;
-            if (first)
-                record.data |= kVertexPassFirstBit;
-            first = false;
-            m_Passes.push_back(record);
-        }
+        AppendDrawnPassRecords(
+            sub, UInt32(i), kVertexPassFirstBit, kVertexPassMultipleBit,
+            [&](const Prismel::Pass& pass) {
+                return (pass.GetOptions() & ~qualityOptions) == 0 &&
+                       IsVertexLitPassDrawn(pass.GetLightMode(), lightmapped, rgbmLightmaps);
+            },
+            [](int p, const Prismel::Pass&) { return UInt32(p) & kVertexPassIndexMask; }, m_Passes);
     }
 }
 
@@ -255,12 +211,10 @@ void VertexLitRenderLoop::RenderPasses(bool sRGBWrite)
     // Renderables are drawn with the reuse flag down: they set their own passes.
     RenderableRangeCursor renderables(loop);
     const RenderSettings* settings = GetRenderSettingsPtr();
-    const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     Matrix4x4f identity;
     identity.SetIdentity();
 
-    int lastQueue = loop.queueStart;
     device.SetViewMatrix(loop.worldToCamera.GetPtr());
     VertexBatchState previous = VertexBatchState::None();
     int run = 0;
@@ -275,32 +229,13 @@ void VertexLitRenderLoop::RenderPasses(bool sRGBWrite)
         VisibleRendererRecord& node = *entry.node;
         BaseRenderer& renderer = *node.renderer;
         const VertexLightList& lights = GetLights(record.entryIndex);
-        if (entry.queue > lastQueue)
-        {
-            m_Batcher.Flush();
+        if (renderables.EnterQueue(entry.queue, m_Batcher, true))
             run = 0;
-            SetTextureCombinerReuse(false);
-            renderables.DrawUpTo(entry.queue);
-            lastQueue = entry.queue;
-            SetTextureCombinerReuse(true);
-        }
         const bool staticBatched = renderer.GetStaticBatchIndex() != 0;
         VertexBatchState state;
-        state.rendererType = renderer.GetRendererType();
-        state.transformType = node.placement.transformType;
-        state.inverseScale = object.inverseScale;
-        state.lodFade = object.lodFade;
-        state.material = entry.material;
-        state.shader = entry.shader;
-        state.subShaderIndex = object.subShaderIndex;
-        state.passIndex = record.GetPassIndex();
+        state.SetFromRecord(entry, object, record.GetPassIndex());
         state.lights = &lights;
-        state.lightmapIndex = entry.lightmapIndex;
-        const Vector4f st = RecordLightmapST(renderer);
-        state.lightmapST[0] = st.x;
-        state.lightmapST[1] = st.y;
-        state.lightmapST[2] = st.z;
-        state.lightmapST[3] = st.w;
+        const Vector4f st = state.GetLightmapST();
         if (previous.lightmapIndex != entry.lightmapIndex)
             device.ClearCachedStateFlags();
 
@@ -314,12 +249,7 @@ void VertexLitRenderLoop::RenderPasses(bool sRGBWrite)
         }
 
         device.SetWorldMatrix(identity.GetPtr());
-        if (settings != nullptr)
-            settings->SetupAmbient();
-        else
-            device.SetAmbient(black);
-        SetupObjectScaleAndLODFade(device, object.lodFade, object.inverseScale);
-        if (renderer.ApplyCustomProperties(*entry.material, *entry.shader, object.subShaderIndex))
+        if (SetupRecordObject(device, settings, renderer, entry, object))
         {
             m_Batcher.Flush();
             previous.material = nullptr;

@@ -24,19 +24,9 @@ struct VertexPassRecord
     int GetPassIndex() const { return int(data & kVertexPassIndexMask); }
 };
 
-struct VertexBatchState
+struct VertexBatchState : RecordBatchState
 {
-    int rendererType;
-    int transformType;
-    float inverseScale;
-    float lodFade;
-    const Material* material;
-    const Shader* shader;
-    int subShaderIndex;
-    int passIndex;
     const VertexLightList* lights;
-    int lightmapIndex;
-    float lightmapST[4];
 
     // The value meaning no previous state.
     static VertexBatchState None();

@@ -40,6 +40,7 @@ private:
 }  // namespace
 
 void SetSceneOcclusionServices(const SceneOcclusionServices& services) { s_OcclusionServices = services; }
+const SceneOcclusionServices& GetSceneOcclusionServices() { return s_OcclusionServices; }
 
 VornaScene& GetScene()
 {

@@ -45,6 +45,7 @@ struct SceneOcclusionServices
     bool (*isVisibleInOcclusionBuffer)(const CullingSetup& setup, const AABB& bounds) = nullptr;
 };
 void SetSceneOcclusionServices(const SceneOcclusionServices& services);
+const SceneOcclusionServices& GetSceneOcclusionServices();
 
 class VornaScene
 {

@@ -161,6 +161,7 @@ void ReleasePhysicMaterials(std::vector<std::pair<PhysicMaterial*, NxMaterialDes
 }
 
 void SetPhysicsStartupHooks(const PhysicsStartupHooks& hooks) { s_Hooks = hooks; }
+const PhysicsStartupHooks& GetPhysicsStartupHooks() { return s_Hooks; }
 NxPhysicsSDK* GetDynamicsSDK() { return s_SDK; }
 NxScene* GetDynamicsScene() { return s_MainScene; }
 NxScene* GetDisabledDynamicsScene() { return s_DisabledScene; }

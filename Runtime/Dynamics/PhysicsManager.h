@@ -39,6 +39,7 @@ struct PhysicsStartupHooks
     void (*releaseParticleRaycast)() = nullptr;
 };
 void SetPhysicsStartupHooks(const PhysicsStartupHooks& hooks);
+const PhysicsStartupHooks& GetPhysicsStartupHooks();
 
 struct PhysicsPerformanceStats
 {

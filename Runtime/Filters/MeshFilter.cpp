@@ -32,6 +32,7 @@ Vorna::Component* FindMeshEmitter(Vorna::GameObject& go)
 }  // namespace
 
 void SetMeshEmitterServices(const MeshEmitterServices& services) { s_EmitterServices = services; }
+const MeshEmitterServices& GetMeshEmitterServices() { return s_EmitterServices; }
 
 MeshFilter::MeshFilter(MemLabelId label, ObjectCreationMode mode) : Vorna::Component(label, mode) {}
 

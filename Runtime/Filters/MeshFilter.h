@@ -14,6 +14,7 @@ struct MeshEmitterServices
     void (*setMesh)(Vorna::Component& emitter, PPtr<Mesh> mesh) = nullptr;
 };
 void SetMeshEmitterServices(const MeshEmitterServices& services);
+const MeshEmitterServices& GetMeshEmitterServices();
 
 class MeshFilter : public Vorna::Component
 {

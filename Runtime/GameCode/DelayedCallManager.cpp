@@ -12,6 +12,7 @@ int CurrentFrame() { return s_Time.getFrameCount != nullptr ? s_Time.getFrameCou
 }
 
 void SetDelayedCallTimeServices(const DelayedCallTimeServices& services) { s_Time = services; }
+const DelayedCallTimeServices& GetDelayedCallTimeServices() { return s_Time; }
 
 DelayedCallManager::DelayedCallManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_NextIterator(m_CallObjects.end()), m_TimeStamp(0)

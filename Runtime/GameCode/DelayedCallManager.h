@@ -16,6 +16,7 @@ struct DelayedCallTimeServices
     int (*getFrameCount)() = nullptr;   // advanced once per frame
 };
 void SetDelayedCallTimeServices(const DelayedCallTimeServices& services);
+const DelayedCallTimeServices& GetDelayedCallTimeServices();
 
 class DelayedCallManager : public GlobalGameManager
 {

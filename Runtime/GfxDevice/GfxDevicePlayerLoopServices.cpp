@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GfxDevicePlayerLoopServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 
 namespace
@@ -22,6 +23,13 @@ bool IsValidState()
     return device == nullptr || device->IsValidState();
 }
 
+// The reference rasteriser is a Direct3D 9 device made when "force-d3d9-ref" asked for one.
+bool IsReferenceRasterizer()
+{
+    GfxDevice* device = CurrentDevice();
+    return device != nullptr && device->GetRenderer() == kGfxDeviceKindD3D9 && GetForceD3D9RefDevice();
+}
+
 template<void (GfxDevice::*Operation)()>
 void Forward()
 {
@@ -42,6 +50,7 @@ void InstallGfxDevicePlayerLoopServices()
     services.isRenderingThreaded = &IsRenderingThreaded;
     services.isInsideFrame = &IsInsideFrame;
     services.isValidState = &IsValidState;
+    services.isReferenceRasterizer = &IsReferenceRasterizer;
     services.beginFrame = &Forward<&GfxDevice::BeginFrame>;
     services.endFrame = &Forward<&GfxDevice::EndFrame>;
     services.presentFrame = &Forward<&GfxDevice::PresentFrame>;

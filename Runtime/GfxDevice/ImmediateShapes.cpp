@@ -87,6 +87,7 @@ void DrawImmediateShape(float x, float y, float z, float size, int shape)
 }
 
 void SetClearMaterialServices(const ClearMaterialServices& services) { s_ClearMaterial = services; }
+const ClearMaterialServices& GetClearMaterialServices() { return s_ClearMaterial; }
 
 void ClearWithQuad(UInt32 flags, const float color[4], float depth)
 {

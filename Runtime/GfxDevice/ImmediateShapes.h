@@ -14,6 +14,7 @@ struct ClearMaterialServices
     void (*applyPass)(int pass) = nullptr;
 };
 void SetClearMaterialServices(const ClearMaterialServices& services);
+const ClearMaterialServices& GetClearMaterialServices();
 
 // Clears by a full-target quad on the far plane with pass (flags & 3) of the clear material;
 // nothing without the material or when it has other than 4 passes. The depth argument is unused.

@@ -17,6 +17,8 @@ public:
     // Appends length bytes when the queue then holds at most 65,535 bytes, else false.
     virtual bool QueueAudioData(const void* bytes, unsigned length) = 0;
     virtual void ClearQueue() = 0;
+    // The bytes queued and not yet taken by the kit.
+    virtual unsigned GetQueuedBytes() const = 0;
     // Binds the clip to the movie's sound (channels and rate from the playback, 16-bit samples,
     // movie stream type); null unbinds.
     virtual void SetMoviePlayback(MoviePlayback* playback) = 0;

@@ -480,6 +480,21 @@ bool MoviePlayback::DecodeStep()
         {
             if (!(m_AudioBufReady && audioPlaying) && m_ReadPosition >= m_DataSize)
             {
+                // Everything is read and decoded: the sound's last, partial buffer goes to the
+                // clip as well, filled up with silence (the kit takes whole requests only).
+                const bool dataComplete = m_Download == nullptr || m_Download->IsDone();
+                if (m_AudioActive && audioPlaying && m_AudioBufFill > 0 && !m_Loop && dataComplete)
+                {
+                    // As long as a full buffer: whole sample frames (16,384 bytes less what a
+                    // channel count that does not divide it leaves over).
+                    const int frameBytes = 2 * m_VorbisInfo.channels;
+                    const int full = kMovieAudioBufferBytes - kMovieAudioBufferBytes % frameBytes;
+                    std::memset(reinterpret_cast<UInt8*>(m_AudioBuf) + m_AudioBufFill, 0, size_t(full - m_AudioBufFill));
+                    m_AudioBufFill = full;
+                    m_AudioBufReady = true;
+                    m_StateFlag = true;
+                    continue;
+                }
                 m_EndOfData = true;
                 return false;
             }
@@ -548,6 +563,11 @@ bool MoviePlayback::Update()
         m_Download->UnlockPartialData();
         ended = ended && m_Download->IsDone();
     }
+    // A sound still playing what is queued ends when the queue has been played out: emptying
+    // it now would cut off the end of the track.
+    if (ended && !m_Loop && m_Clip != nullptr && m_Channel != nullptr && m_Channel->IsPlaying() &&
+        m_Clip->GetQueuedBytes() != 0)
+        ended = false;
     if (ended)
     {
         if (m_Loop)

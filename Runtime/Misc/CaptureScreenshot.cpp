@@ -68,9 +68,12 @@ void OffsetCameraProjections(const dynamic_array<SavedCamera>& cameras, int n, i
         ResetCameraProjection(camera.instanceID);
         if (s.getScreenViewportRect == nullptr || s.getProjectionMatrix == nullptr || s.setProjectionMatrix == nullptr)
             continue;
+        // Tile (row, column) samples each pixel at the centre of its sub-pixel: (column + 0.5) / n
+        // across it. Offsets of column / n would sample every tile half a sub-pixel too far,
+        // shifting the whole picture by that much against a render at n times the size.
         const Rectf pixels = s.getScreenViewportRect(camera.instanceID);
-        const float dx = (float(column) / float(n) - 0.5f) / (pixels.width * 0.5f);
-        const float dy = (float(row) / float(n) - 0.5f) / (pixels.height * 0.5f);
+        const float dx = ((float(column) + 0.5f) / float(n) - 0.5f) / (pixels.width * 0.5f);
+        const float dy = ((float(row) + 0.5f) / float(n) - 0.5f) / (pixels.height * 0.5f);
         Matrix4x4f projection = s.getProjectionMatrix(camera.instanceID);
         if (s.isOrthographic != nullptr && s.isOrthographic(camera.instanceID))
         {

@@ -46,6 +46,7 @@ Function LookUp(void* module, const char* name)
 }
 
 void SetNativePluginServices(const NativePluginServices& services) { s_NativePluginServices = services; }
+const NativePluginServices& GetNativePluginServices() { return s_NativePluginServices; }
 
 const char* FindAndLoadPlugin(const char* name)
 {

@@ -19,6 +19,7 @@ struct NativePluginServices
     void (*invalidateGfxDeviceState)() = nullptr;
 };
 void SetNativePluginServices(const NativePluginServices& services);
+const NativePluginServices& GetNativePluginServices();
 
 // Event kinds of VornaSetGraphicsDevice.
 enum { kGfxDeviceEventInitialize = 0, kGfxDeviceEventShutdown = 1, kGfxDeviceEventBeforeReset = 2,

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/INavMeshManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
+#include "PlatformDependent/Win/SystemServices.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -16,6 +17,7 @@ bool s_PresentAtEndPending = true;  // consumed by the first frame
 bool s_FirstFrameDone = false;
 int s_FrameCounter = 0;
 int s_TargetFrameRate = -1;
+double s_AnimationTime = 0.0;  // seconds of the frame's legacy animation updates
 
 // Key the reproduction log presses to let a frame render on the reference rasteriser.
 const int kReproductionRenderKey = 286;
@@ -48,6 +50,17 @@ inline R Ask(R (*fn)(Params...), typename NonDeduced<R>::type fallback, Args... 
 }
 
 const PlayerLoopServices& Services() { return GetPlayerLoopServices(); }
+
+// The legacy animation update, its time added to the frame's animation timing.
+void UpdateLegacyAnimation()
+{
+    void (*update)() = Services().animation.animationManagerUpdate;
+    if (update == nullptr)
+        return;
+    const double start = GetTimeSinceStartup();
+    update();
+    s_AnimationTime += GetTimeSinceStartup() - start;
+}
 
 typedef PlayerLoopProfilerSample ProfilerSample;
 
@@ -82,7 +95,7 @@ void RunFixedSteps(bool worldPlaying)
         Call(s.audio.fixedUpdate);
         Call(s.objects.fixedBehaviourUpdate);
         Call(s.animation.physicsAnimatorsFirstHalf, fixedDeltaTime);
-        Call(s.animation.animationManagerUpdate);
+        UpdateLegacyAnimation();
         if (physics != nullptr)
             physics->PhysicsFixedUpdate();
         Call(s.animation.physicsAnimatorsSecondHalf, fixedDeltaTime);
@@ -101,7 +114,7 @@ void RunUpdates(bool worldPlaying, bool performRendering, PlayerLoopCallback* ca
     if (worldPlaying)
     {
         Call(s.animation.animatorsFirstHalf, deltaTime);
-        Call(s.animation.animationManagerUpdate);
+        UpdateLegacyAnimation();
         Call(s.animation.animatorsSecondHalf, deltaTime);
         if (GameManager* network = GetGameManager(ManagerContext::kNetworkManager))
             network->NetworkUpdate();
@@ -320,6 +333,7 @@ bool PlayerLoop(bool batchMode, bool performRendering, PlayerLoopCallback* callb
         ProfilerSample sample("ProcessRemoteInput");
     }
     Call(s.objects.updateDelayedCalls, int(kBeforeFixedStepsPhase));
+    s_AnimationTime = 0.0;
 
     const float timeScale = Ask(s.time.getTimeScale, 1.0f);
     if (timeScale < 1e-6f && timeScale > -1e-6f)
@@ -379,3 +393,5 @@ bool PlayerLoop(bool batchMode, bool performRendering, PlayerLoopCallback* callb
     s_InPlayerLoop = false;
     return true;
 }
+
+double GetPlayerLoopAnimationTime() { return s_AnimationTime; }

@@ -44,3 +44,7 @@ void SetApplicationTargetFrameRate(int targetFrameRate);
 
 // Frames run since start-up.
 int GetPlayerFrameCount();
+
+// The frame's animation timing: seconds spent in the legacy animation updates of the last frame
+// (its fixed steps' and its own), counted from its fixed steps on.
+double GetPlayerLoopAnimationTime();

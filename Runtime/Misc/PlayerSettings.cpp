@@ -197,6 +197,7 @@ bool PlayerSettings::IsSupportedAspectRatio(int width, int height) const
 }
 
 void SetPlayerSettingsServices(const PlayerSettingsServices& services) { s_PlayerSettingsServices = services; }
+const PlayerSettingsServices& GetPlayerSettingsServices() { return s_PlayerSettingsServices; }
 
 PlayerSettings* GetPlayerSettingsPtr()
 {

@@ -111,6 +111,7 @@ struct PlayerSettingsServices
     void (*initializeCursor)(Object* texture, const Vector2f& hotspot) = nullptr;
 };
 void SetPlayerSettingsServices(const PlayerSettingsServices& services);
+const PlayerSettingsServices& GetPlayerSettingsServices();
 
 // The settings of context slot 0; null before the global managers are loaded.
 PlayerSettings* GetPlayerSettingsPtr();

@@ -34,6 +34,7 @@ void UnlockPreloadManager() { GetPreloadManager().UnlockPreloading(); }
 // ---------------------------------------------------------------- seams and the singleton
 
 void SetPreloadThreadServices(const PreloadThreadServices& services) { s_ThreadServices = services; }
+const PreloadThreadServices& GetPreloadThreadServices() { return s_ThreadServices; }
 
 namespace
 {

@@ -36,6 +36,7 @@ struct PreloadThreadServices
 };
 // Set while no loading thread runs; a default-constructed table removes the hooks.
 void SetPreloadThreadServices(const PreloadThreadServices& services);
+const PreloadThreadServices& GetPreloadThreadServices();
 
 // What the procedural-texture system does around background loads (installed by it); a null
 // entry skips its step.

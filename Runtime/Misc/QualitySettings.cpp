@@ -21,6 +21,7 @@ int ClampQualitySetting(int value, int low, int high) { return std::max(low, std
 }
 
 void SetQualitySettingsServices(const QualitySettingsServices& services) { s_QualitySettingsServices = services; }
+const QualitySettingsServices& GetQualitySettingsServices() { return s_QualitySettingsServices; }
 
 template<class TransferFunction>
 void QualitySetting::Transfer(TransferFunction& transfer)

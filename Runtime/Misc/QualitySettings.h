@@ -46,6 +46,7 @@ struct QualitySettingsServices
     void (*setMaximumLODLevel)(int level) = nullptr;
 };
 void SetQualitySettingsServices(const QualitySettingsServices& services);
+const QualitySettingsServices& GetQualitySettingsServices();
 
 class QualitySettings : public GlobalGameManager
 {

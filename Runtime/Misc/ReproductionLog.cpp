@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
-#include <fstream>
+#include <ext/stdio_filebuf.h>
+#include <istream>
+#include "PlatformDependent/Win/File.h"
 #include "PlatformDependent/Win/SpecialFolders.h"
 #include "PlatformDependent/Win/SystemServices.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -16,6 +18,41 @@
 
 namespace
 {
+// A text stream over a descriptor it owns; -1 gives a stream that is failed from the start.
+class ReproductionFileStream : public std::iostream
+{
+public:
+    ReproductionFileStream(int fd, std::ios_base::openmode mode) : std::iostream(nullptr), m_Buffer(fd, mode)
+    {
+        init(&m_Buffer);
+        if (!m_Buffer.is_open())
+            setstate(std::ios::failbit);
+    }
+
+private:
+    __gnu_cxx::stdio_filebuf<char> m_Buffer;
+};
+
+// The log's files are read only from a regular file (a FIFO planted there would stall the
+// player) and written without following a link planted at their path.
+ReproductionFileStream* OpenForReading(const EngineString& path)
+{
+    int fd = -1;
+    long long size = 0;
+    if (OpenRegularFileForReading(path, -1, fd, size) != kRegularFileOK)
+        fd = -1;
+    return VORNA_NEW(ReproductionFileStream, kMemFile)(fd, std::ios::in);
+}
+
+ReproductionFileStream* OpenForWriting(const EngineString& path)
+{
+    EngineString refusal;
+    const int fd = CreateFileOfUser(path, 0644, &refusal);
+    if (fd == -1)
+        ErrorString(Format("The reproduction file '%s' %s; it is not written.", path.c_str(), refusal.c_str()));
+    return VORNA_NEW(ReproductionFileStream, kMemFile)(fd, std::ios::out);
+}
+
 const char* const kInstructionsName = "VornaGlobalPlaybackInstructions.log";
 const char* const kEndOfFrameTag = "EndOfFrame";
 
@@ -24,8 +61,8 @@ struct ReproductionState
     int mode = kReproductionUninitialized;
     int version = kReproductionLogVersion;
     EngineString folder;
-    std::ifstream* in = nullptr;
-    std::ofstream* out = nullptr;
+    ReproductionFileStream* in = nullptr;
+    ReproductionFileStream* out = nullptr;
     ReproductionRemap* remap = nullptr;
     bool endReached = false;
     bool normalPlaybackSpeed = false;
@@ -166,7 +203,8 @@ bool ReadRemapFile(std::istream& in, ReproductionRemap& remap)
 
 void WriteRemapFile(const ReproductionRemap& remap)
 {
-    std::ofstream file(InFolder("WWWRemap.log").c_str(), std::ios::out | std::ios::trunc);
+    ReproductionFileStream* stream = OpenForWriting(InFolder("WWWRemap.log"));
+    std::ostream& file = *stream;
     file << "absoluteUrl= " << remap.absoluteUrl << std::endl;
     file << "srcValue= " << remap.srcValue << std::endl;
     file << "width= " << remap.width << std::endl;
@@ -176,26 +214,27 @@ void WriteRemapFile(const ReproductionRemap& remap)
         file << "WWW= " << entry.first << std::endl;
         file << "Remap= " << entry.second << std::endl;
     }
+    VORNA_DELETE(stream, kMemFile);
 }
 
 void OpenStreams()
 {
     if (s_State.mode == kReproductionRecord || s_State.mode == kReproductionRecordAndRemap)
     {
-        s_State.out = VORNA_NEW(std::ofstream, kMemFile)(InFolder("Reproduction.log").c_str(),
-                                                         std::ios::out | std::ios::trunc);
+        s_State.out = OpenForWriting(InFolder("Reproduction.log"));
         if (s_State.mode == kReproductionRecordAndRemap)
             s_State.remap = VORNA_NEW(ReproductionRemap, kMemFile)();
     }
     else
     {
-        s_State.in = VORNA_NEW(std::ifstream, kMemFile)(InFolder("Reproduction.log").c_str(), std::ios::in);
-        std::ifstream remapFile(InFolder("WWWRemap.log").c_str(), std::ios::in);
-        if (remapFile.is_open())
+        s_State.in = OpenForReading(InFolder("Reproduction.log"));
+        ReproductionFileStream* remapFile = OpenForReading(InFolder("WWWRemap.log"));
+        if (!remapFile->fail())
         {
             s_State.remap = VORNA_NEW(ReproductionRemap, kMemFile)();
-            ReadRemapFile(remapFile, *s_State.remap);
+            ReadRemapFile(*remapFile, *s_State.remap);
         }
+        VORNA_DELETE(remapFile, kMemFile);
     }
     GetGlobalRandom().SetSeed(0);
 }

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include "PlatformDependent/Win/File.h"
+#include "PlatformDependent/Win/FileSystemServices.h"
 #include "Runtime/BaseClasses/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoDomainAllocationRoot.h"
 #include "Runtime/Scripting/ScriptingProfilerServices.h"
@@ -86,6 +87,41 @@ bool RuntimeFolderHoldsOnlyFiles(const EngineString& folder, int depth, int& ent
             continue;
         }
         if (FindRegularFile(path) == kRegularFileNotRegular)
+        {
+            ErrorString(Format("The Mono class library '%s' is not used: it is not a regular file.", path.c_str()));
+            sound = false;
+            break;
+        }
+    }
+    closedir(listing);
+    return sound;
+}
+
+// The runtime looks for a referenced class library by name in every assembly folder before the
+// runtime root (the game's "Managed" first) and opens what it finds there itself: an entry that
+// bears a class library's name and is not a regular file is named in an error and start-up
+// stops. The game's own assemblies are loaded (and checked) by the player, not here.
+bool FolderShadowsNoClassLibraryWithASpecialFile(const EngineString& folder, const EngineString& runtimeRoot)
+{
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr)
+        return true;
+    bool sound = true;
+    int entries = kMaxRuntimeFolderEntries;
+    while (dirent* entry = readdir(listing))
+    {
+        if (--entries < 0)
+            break;
+        const EngineString name = entry->d_name;
+        const size_t dot = name.rfind('.');
+        if (dot == EngineString::npos || dot == 0)
+            continue;
+        const EngineString path = folder + "/" + name;
+        if (FindRegularFile(path) != kRegularFileNotRegular || IsDirectoryCreated(path))
+            continue;
+        const bool classLibrary = FindRegularFile(runtimeRoot + "/mono/4.5/" + name) == kRegularFileOK ||
+                                  IsDirectoryCreated(runtimeRoot + "/mono/gac/" + name.substr(0, dot));
+        if (classLibrary)
         {
             ErrorString(Format("The Mono class library '%s' is not used: it is not a regular file.", path.c_str()));
             sound = false;
@@ -234,6 +270,7 @@ void SetMonoPlayerConnectionServices(const MonoPlayerConnectionServices& service
 {
     PlayerConnectionServices() = services;
 }
+const MonoPlayerConnectionServices& GetMonoPlayerConnectionServices() { return PlayerConnectionServices(); }
 
 EngineString BuildMonoDebuggerOptions(bool scriptDebugging, unsigned playerIdentifier)
 {
@@ -264,6 +301,9 @@ bool InitializeMonoDomain(const MonoPathList& assemblyFolders, const EngineStrin
     int entries = kMaxRuntimeFolderEntries;
     if (!RuntimeFolderHoldsOnlyFiles(*runtimeRoot + "/mono", 0, entries))
         return false;
+    for (const EngineString& folder : assemblyFolders)
+        if (&folder != runtimeRoot && !FolderShadowsNoClassLibraryWithASpecialFile(folder, *runtimeRoot))
+            return false;
 
     SetupMonoPaths(assemblyFolders, configFolder, *runtimeRoot);
     ParseMonoConfiguration(configFolder);

@@ -34,6 +34,7 @@ struct MonoPlayerConnectionServices
     unsigned (*playerIdentifier)() = nullptr;
 };
 void SetMonoPlayerConnectionServices(const MonoPlayerConnectionServices& services);
+const MonoPlayerConnectionServices& GetMonoPlayerConnectionServices();
 
 // The option string of the debugger agent: "MONO_ARGUMENTS" when set and not empty, else,
 // with script debugging on, the agent listening on 127.0.0.1 at port 56000 + (player

@@ -85,6 +85,7 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     m_PingThread.SetName("VornaPing");
     Disconnect(0, true);
     RegisterEngineRPCs();
+    NetworkView::RegisterScriptRPCNames(*this);
 }
 
 NetworkManager::~NetworkManager()
@@ -332,6 +333,7 @@ void NetworkManager::Disconnect(int timeoutMs, bool resetParams)
     m_RPCBuffer.clear();
     m_ServerAddress = kUnassignedSystemAddress;
     m_ServerPassword.clear();
+    m_ProxiedInitSent = false;
     m_DoingInternalConnect = false;
     m_LastSendTime = -1.0;
     m_HighestPlayerID = 0;
@@ -714,7 +716,8 @@ void NetworkManager::ProcessPacket(uint8_t id)
         SendMessageToEveryoneWithInt(kConnectionAttemptFailed, ID_CONNECTION_BANNED);
         break;
     case ID_INVALID_PASSWORD:
-        if (sender == m_ProxyAddress)
+        // After the proxy took our 132, a refusal through it is the server's.
+        if (sender == m_ProxyAddress && !m_ProxiedInitSent)
             ErrorString("The proxy server is using a password and has refused our connection because we did not set it correctly.");
         else
             ErrorString("The remote system is using a password and has refused our connection because we did not set the correct password.");
@@ -838,6 +841,7 @@ void NetworkManager::HandleConnectionAccepted()
         message.WriteBit(m_UseNat);
         message.WriteInt32(1);
         target = m_ProxyAddress;
+        m_ProxiedInitSent = true;
         NetworkInfo(nullptr, "Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str());
     }
     else
@@ -1224,11 +1228,39 @@ void NetworkManager::MsgRelayedPacket()
         if (!m_BitStream.ReadInt32(version))
             return;
         NetworkLog(nullptr, "Proxy version %d", version);
+        if (!RelayedPasswordMatches(client))
+            break;
         MsgNewConnection(client);
         break;
     }
     default: NetworkError(nullptr, "Unhandled relayed message %d from %s", int(inner), sender.ToString().c_str()); break;
     }
+}
+
+bool NetworkManager::RelayedPasswordMatches(SystemAddress client)
+{
+    // The proxy passes on the password of the client's 132 after the version (a bit, then i32
+    // length and bytes when set); a client without one presents the empty password.
+    bool hasPassword = false;
+    int32_t length = 0;
+    EngineString password;
+    if (m_BitStream.ReadBit(hasPassword) && hasPassword && m_BitStream.ReadInt32(length) && length > 0 &&
+        length <= NetworkPeer::kMaxPasswordLength && size_t(length) * 8 <= m_BitStream.GetNumberOfUnreadBits())
+    {
+        password.resize(size_t(length));
+        m_BitStream.ReadBytes(&password[0], size_t(length));
+    }
+    if (password == m_Peer->GetIncomingPassword())
+        return true;
+    // Refused as a direct client would be: the proxy closes the client's connection as refused
+    // for its password, and the client reports 23.
+    NetworkInfo(nullptr, "Proxied client %s refused: it did not give the incoming password", client.ToString().c_str());
+    BitStream refusal;
+    refusal.WriteUInt8(kRelayToClient);
+    client.Write(refusal);
+    refusal.WriteUInt8(ID_INVALID_PASSWORD);
+    SendEngineMessage(refusal, m_Packet->systemAddress);
+    return false;
 }
 
 void NetworkManager::MsgProxyInit()

@@ -278,6 +278,9 @@ private:
     void MsgRemoveRPCs();
     void MsgRelayedPacket();
     void MsgProxyInit();
+    // Reads the password a relayed 131 carries (the scratch stream after the proxy version) and
+    // compares it with the incoming password; a mismatch is refused through the proxy (false).
+    bool RelayedPasswordMatches(SystemAddress client);
     void ServerConnectionDisconnected(SystemAddress address);
     void ClientConnectionDisconnected(int reason);
     int ConnectInternal(const EngineString& ip, int port, const EngineString& password);
@@ -332,6 +335,7 @@ private:
     std::list<PingRecord*> m_PingQueue;
     SystemAddress m_ProxyAddress;
     bool m_UseProxy;
+    bool m_ProxiedInitSent = false;  // this client's 132 went to the proxy
     EngineString m_ProxyPassword;
     uint16_t m_RelayPort;
     AssetToPrefab m_AssetToPrefab;

@@ -1,4 +1,5 @@
 #include "Runtime/Network/NetworkView.h"
+#include <set>
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -187,13 +188,31 @@ void NetworkView::ResetOnDisconnect()
 
 namespace
 {
-// Every RPC method of a script class being loaded is callable by name, through one handler.
+typedef std::set<EngineString, std::less<EngineString>, stl_allocator<EngineString, kMemNetworkId, sizeof(void*)> >
+    ScriptRPCNames;
+
+// The names of every RPC method of the script classes cached so far.
+ScriptRPCNames& GetScriptRPCNames()
+{
+    static ScriptRPCNames names;
+    return names;
+}
+
+// Every RPC method of a script class being loaded is callable by name, through one handler; the
+// name is kept for managers made later.
 void RegisterScriptRPCName(ScriptingMethod*, const char* name)
 {
+    GetScriptRPCNames().insert(name);
     if (NetworkManager* manager = GetNetworkManagerPtr())
         manager->RegisterRPC(name, &NetworkView::ReceiveRPC);
 }
 }  // namespace
+
+void NetworkView::RegisterScriptRPCNames(NetworkManager& manager)
+{
+    for (const EngineString& name : GetScriptRPCNames())
+        manager.RegisterRPC(name.c_str(), &NetworkView::ReceiveRPC);
+}
 
 void RegisterNetworkViewClass()
 {

@@ -16,6 +16,7 @@
 
 class BitStream;
 class NetworkView;
+class NetworkManager;
 struct RPCParameters;
 
 class NetworkViewListNode : public ListNode
@@ -86,6 +87,9 @@ public:
     // The handler of every script RPC name: forwards a relayed call (a server only) or invokes it
     // on the scripts of the view's game object.
     static void ReceiveRPC(RPCParameters* parameters);
+    // Registers with the manager the RPC names of every script class cached so far (a manager
+    // made after the scripts were cached learns them here). Main thread.
+    static void RegisterScriptRPCNames(NetworkManager& manager);
 
     NetworkViewListNode& GetListNode() { return m_Node; }
     NetworkViewListNode& GetAllViewsNode() { return m_AllNode; }

@@ -421,7 +421,11 @@ bool UnpackAndInvokeRPCMethod(MonoBehaviour& behaviour, ScriptingMethod* method,
                     NetworkMessageInfo info;
                     info.timestamp = double(int64_t(timestamp)) / 1000.0;
                     NetworkManager* manager = GetNetworkManagerPtr();
-                    info.sender = manager != nullptr ? manager->FindPlayerByAddress(sender) : -1;
+                    // A call a player makes to itself comes from its own address, which is in
+                    // no player table: its sender is the player itself.
+                    info.sender = manager == nullptr                 ? -1
+                                  : sender == manager->GetOwnAddress() ? manager->GetPlayerID()
+                                                                       : manager->FindPlayerByAddress(sender);
                     info.viewID = viewID;
                     if ((slot = allocator.Allocate(sizeof(info), alignof(double))) != nullptr)
                         std::memcpy(slot, &info, sizeof(info));

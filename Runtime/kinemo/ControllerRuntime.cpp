@@ -568,7 +568,9 @@ LayerClipBindingTable* CreateLayerClipBindingTable(const ControllerConstant& con
 
 void DestroyLayerClipBindingTable(LayerClipBindingTable* table, KinemoAllocator& allocator) { DestroyLayerTable(table, allocator); }
 
-ClipMemory* CreateClipMemory(const ClipMuscleConstant& clip, KinemoAllocator& allocator)
+namespace
+{
+ClipMemory* CreateOneClipMemory(const ClipMuscleConstant& clip, KinemoAllocator& allocator)
 {
     ClipMemory* memory = KinemoNewRecords<ClipMemory>(&allocator, 1);
     if (memory == nullptr)
@@ -583,11 +585,27 @@ ClipMemory* CreateClipMemory(const ClipMuscleConstant& clip, KinemoAllocator& al
     }
     return memory;
 }
+}  // namespace
+
+ClipMemory* CreateClipMemory(const ClipMuscleConstant& clip, KinemoAllocator& allocator)
+{
+    ClipMemory* memory = CreateOneClipMemory(clip, allocator);
+    if (memory == nullptr)
+        return nullptr;
+    memory->m_SecondEvaluation = CreateOneClipMemory(clip, allocator);
+    if (memory->m_SecondEvaluation == nullptr)
+    {
+        DestroyClipMemory(memory, allocator);
+        return nullptr;
+    }
+    return memory;
+}
 
 void DestroyClipMemory(ClipMemory* memory, KinemoAllocator& allocator)
 {
     if (memory == nullptr)
         return;
+    DestroyClipMemory(memory->m_SecondEvaluation, allocator);
     if (memory->m_Values != nullptr)
         DestroyValueArray(memory->m_Values->m_Values, allocator);
     allocator.Deallocate(memory->m_Values);

@@ -233,6 +233,9 @@ struct alignas(16) ClipMemory
     xform m_RightFootPrevX;
     xform m_TargetX;
     float m_CycleFraction = 0.0f;
+    // A record of the same clip for a transition's next state when it plays the same leaf as the
+    // current one (a state that transitions into itself); null in the second record itself.
+    ClipMemory* m_SecondEvaluation = nullptr;
 };
 
 struct CurveTargetBinding
@@ -295,6 +298,7 @@ LayerClipBindingTable* CreateLayerClipBindingTable(const ControllerConstant& con
 void DestroyLayerClipBindingTable(LayerClipBindingTable* table, KinemoAllocator& allocator);
 
 // Identity xforms, a fresh HumanPose and the values of the clip's m_Binding.
+// The leaf's record with its second record for a self-transition, both sized for the clip.
 ClipMemory* CreateClipMemory(const ClipMuscleConstant& clip, KinemoAllocator& allocator);
 void DestroyClipMemory(ClipMemory* memory, KinemoAllocator& allocator);
 // One (-1, -1) target per streamed and dense curve, the streamed sampler and, for an additive

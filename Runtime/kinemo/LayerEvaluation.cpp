@@ -59,6 +59,15 @@ float LeafGravityWeight(const LayerContext& c, const ClipMuscleConstant& clip, c
     return c.rootMotion && clip.m_LoopBlendPositionY ? 1.0f : 0.0f;
 }
 
+// True when one of the first d slots holds the values of that clip record.
+bool SlotMemoryInUse(const LeafBlendingWorkspace& lb, UInt32 d, const ClipMemory& memory)
+{
+    for (UInt32 k = 0; k < d; ++k)
+        if (lb.m_Values[k] == memory.m_Values->m_Values)
+            return true;
+    return false;
+}
+
 // Evaluates the leaves of one state into the slots from d on, each weighted by factor; returns
 // the new slot count (never above the workspace's capacity).
 UInt32 EvaluateStateLeaves(const LayerContext& c, UInt32 layerIndex, const HumanLayerConstant& layer, const StateOutput& state,
@@ -83,6 +92,10 @@ UInt32 EvaluateStateLeaves(const LayerContext& c, UInt32 layerIndex, const Human
         if (clip == nullptr || clip->m_Clip.IsNull() || memory == nullptr || bindings == nullptr || memory->m_Values == nullptr ||
             memory->m_Values->m_Values == nullptr)
             continue;
+        // A leaf the current state already evaluated this frame (a state that transitions into
+        // itself) is evaluated into the slot's second record, so both times keep their values.
+        if (SlotMemoryInUse(lb, d, *memory) && memory->m_SecondEvaluation != nullptr)
+            memory = memory->m_SecondEvaluation;
         ClipInput input = base;
         input.m_Time = state.m_StateTime;
         input.m_PreviousTime = state.m_PreviousStateTime;

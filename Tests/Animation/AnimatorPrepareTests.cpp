@@ -336,4 +336,64 @@ TEST_F(AnimatorPrepareTest, AnAwokenAnimatorOnAnActiveObjectBindsAndDamagedStore
     }, 150, 951);
     EXPECT_GT(bound, 2) << "the undamaged copies bind";
 }
+TEST_F(AnimatorPrepareTest, DamagedStoredAvatarsBindAnAnimatorOnlyWhenTheyAreValid)
+{
+    for (bool humanoid : {false, true})
+    {
+        SCOPED_TRACE(humanoid ? "humanoid" : "generic");
+        DestroyAll();
+        MakeAvatar(humanoid);
+        MakeController(TwoLayerDesc({}), {{"Idle", MakeClip("Idle", {{"PositionX", "Hips"}})}});
+        Animator& animator = MakeRig("Rig");
+        animator.SetEnabled(true);
+        animator.SetRuntimeAnimatorController(m_Controller);
+        LogCapture quiet;  // damaged inputs log by design
+        const int rounds = 100;
+        int call = 0, bound = 0;
+        ProbeStoredObject(*m_Avatar, [&](Object& o) {
+            Avatar& copy = static_cast<Avatar&>(o);
+            const bool undamaged = call++ % rounds == 0;
+            // A refused constant leaves an avatar that is neither valid nor human and that
+            // gives no constant; the undamaged copies are what was stored.
+            if (!copy.IsValid())
+            {
+                EXPECT_EQ(copy.GetAvatarConstant(), nullptr);
+                EXPECT_FALSE(copy.IsHuman());
+            }
+            if (undamaged)
+            {
+                EXPECT_TRUE(copy.IsValid());
+                EXPECT_EQ(copy.IsHuman(), humanoid);
+            }
+            // Every human bone names a node of the human skeleton, or none.
+            const UInt32 nodes = copy.IsHuman() ? copy.GetAvatarConstant()->m_Human->m_Skeleton->m_Count : 0;
+            for (int bone = 0; bone < 54; ++bone)
+            {
+                const int node = copy.GetHumanSkeletonNodeIndex(bone);
+                EXPECT_TRUE(node == -1 || (node >= 0 && UInt32(node) < nodes)) << bone << " " << node;
+            }
+            copy.SetParameter(0, 0.5f);
+            copy.SetMuscleMinMax(21, -30.0f, 120.0f);
+            animator.SetAvatar(&copy);
+            if (!copy.IsValid())
+            {
+                EXPECT_FALSE(animator.IsBound()) << "an animator bound to an avatar that is not valid";
+            }
+            if (undamaged)
+            {
+                EXPECT_TRUE(animator.IsBound());
+            }
+            bound += animator.IsBound();
+            if (animator.IsBound())
+            {
+                Animator* animators[1] = {&animator};
+                Animator::UpdateAvatars(animators, 1, 0.1f, true, true);
+            }
+            else
+                ExpectUnbound(animator);
+            animator.SetAvatar(nullptr);
+        }, rounds, humanoid ? 452u : 451u);
+        EXPECT_GE(bound, 2) << "the undamaged copies bind";
+    }
+}
 }  // namespace AnimatorPrepareTests

@@ -211,6 +211,57 @@ TEST_F(LegacyAnimationTest, BlendingTable)
     }
 }
 
+TEST_F(LegacyAnimationTest, AdditiveStatesAddTheirDeltaToWhatTheTargetHolds)
+{
+    // The additive clip rises from 0 to 1 along x over its second; at 0.5 its delta to the first
+    // key is 0.5. The target starts at x 1.
+    KeyframeCurveVec3 rise;
+    rise.AddKey(KeyframeTpl<Vector3f>(0.0f, Vector3f(0, 0, 0)));
+    rise.AddKey(KeyframeTpl<Vector3f>(1.0f, Vector3f(1, 0, 0)));
+    const struct
+    {
+        bool normalState;
+        float weight;
+        float expected[3];
+        const char* what;
+    } cases[] = {
+        {false, 1.0f, {1.5f, 2.0f, 2.5f}, "without a normal state the delta is added again at every sample"},
+        {false, 0.5f, {1.25f, 1.5f, 1.75f}, "the weight scales the delta"},
+        {false, 3.0f, {1.5f, 2.0f, 2.5f}, "the weight is clamped to 1"},
+        {true, 1.0f, {1.5f, 1.5f, 1.5f}, "a normal state holding 1 sets the target before the delta"},
+    };
+    for (const auto& c : cases)
+    {
+        Animation& animation = MakeAnimated(c.what);
+        animation.GetGameObject().QueryComponentExactType<Transform>()->SetLocalPosition(Vector3f(1, 0, 0));
+        AnimationClip& added = MakeClip("Added");
+        AddPosition(added, "", rise);
+        animation.AddClip(added);
+        if (c.normalState)
+        {
+            AnimationClip& base = MakeClip("Base");
+            AddPosition(base, "", Hold3(Vector3f(1, 0, 0)));
+            animation.AddClip(base);
+            AnimationState* state = animation.GetState("Base");
+            state->SetEnabled(true);
+            state->SetWeightImmediate(1.0f, false);
+        }
+        AnimationState* state = animation.GetState("Added");
+        state->SetBlendMode(AnimationState::kAdditive);
+        state->SetEnabled(true);
+        state->SetWeightImmediate(c.weight, false);
+        state->SetTime(0.5f);
+        animation.SetDirty(Animation::kDirtySort);
+        for (float expected : c.expected)
+        {
+            animation.Sample();
+            const Vector3f p = PositionOf(animation);
+            EXPECT_NEAR(expected, p.x, 1e-5f) << c.what;
+            EXPECT_EQ(0.0f, p.y) << c.what;
+        }
+    }
+}
+
 TEST_F(LegacyAnimationTest, OppositeSignRotationsBlendAlongTheShortArcOnBothPaths)
 {
     // q and -q are one rotation: an even mix of (about y by 20 degrees) and -(about y by 40
@@ -407,6 +458,15 @@ TEST_F(LegacyAnimationTest, DamagedStoredComponentsLoadActivateAndUpdate)
             copy->CheckConsistency();
             copy->AwakeFromLoad(kDidLoadFromDisk);
             go->Activate();
+            // What the damaged data names is one of the clips or none: a reference moved onto an
+            // object of another class leaves the component without a clip, never with that object.
+            AnimationClip* clip = copy->GetClip();
+            EXPECT_TRUE(clip == nullptr || clip == &a || clip == &b) << "round " << round;
+            if (round == 0)
+            {
+                EXPECT_EQ(&a, clip);
+                EXPECT_EQ(2, copy->GetStateCount());
+            }
             m_Manager->Update();
             copy->UpdateAnimation(0.5);
             copy->Sample();

@@ -317,12 +317,47 @@ TEST_F(AudioClipTest, DamagedDataLeavesTheClipSilentWithTheKitsText)
     };
     for (const Case& c : cases)
     {
+        LogCapture log;
         AudioClip* clip = ClipOf(c.data, 0, c.type);
+        EXPECT_EQ(1, CountLines(log, "The audio clip  cannot be played: ")) << c.name << "\n" << log.Text();
         EXPECT_EQ(nullptr, clip->GetSound()) << c.name;
         EXPECT_EQ(0u, clip->GetSampleCount()) << c.name;
         EXPECT_EQ(c.code, manager->GetLastErrorCode()) << c.name;
         EXPECT_EQ(FMODErrorString(c.code), manager->GetLastError()) << c.name;
         EXPECT_TRUE(clip->CreateChannel(nullptr).IsNull()) << c.name;
+    }
+}
+
+// Damaged headers of WAV data and a bad clip type: each clip logs one error naming it and the
+// kit's reason, however often it is loaded again, and plays nothing.
+TEST_F(AudioClipTest, AClipTheKitRefusesIsNamedInOneError)
+{
+    const std::vector<UInt8> wav = MakeWAV(std::vector<SInt16>(100, 5), 1, 8000);
+    auto with = [&](size_t at, UInt32 value, int bytes) {
+        std::vector<UInt8> data = wav;
+        for (int i = 0; i < bytes; ++i)
+            data[at + size_t(i)] = UInt8(value >> (8 * i));
+        return data;
+    };
+    struct Case { const char* name; std::vector<UInt8> data; int type; };
+    const Case cases[] = {
+        {"0 channels", with(22, 0, 2), 20},         {"255 channels", with(22, 255, 2), 20},
+        {"65535 channels", with(22, 65535, 2), 20}, {"rate 0", with(24, 0, 4), 20},
+        {"rate 2^31-1", with(24, 0x7FFFFFFF, 4), 20}, {"0 bits", with(34, 0, 2), 20},
+        {"7 bits", with(34, 7, 2), 20},             {"64 bits", with(34, 64, 2), 20},
+        {"65535 bits", with(34, 65535, 2), 20},     {"bad clip type", wav, 99},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        AudioClip* clip = NewClip();
+        clip->SetName("Damaged");
+        clip->InitFromMemory(c.data.data(), unsigned(c.data.size()), false, false, 0, false, c.type, 0);
+        clip->ReloadForRestart();
+        EXPECT_EQ(nullptr, clip->GetSound());
+        EXPECT_EQ(1, CountLines(log, "The audio clip Damaged cannot be played: ")) << log.Text();
+        EXPECT_TRUE(log.Contains(FMODErrorString(manager->GetLastErrorCode()))) << log.Text();
     }
 }
 

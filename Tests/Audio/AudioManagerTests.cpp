@@ -4,6 +4,8 @@
 // manager, and the microphones on fake recording drivers.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -354,5 +356,83 @@ TEST_F(AudioReproductionTest, CaptureIsEightBitStereoAndDSPTimeSkipsPauses)
     EXPECT_EQ(SF_FORMAT_WAV | SF_FORMAT_PCM_U8, info.format);
     EXPECT_EQ(6 * 1024, int(info.frames));
     sf_close(file);
+}
+
+// Links planted at the capture's file or folder are left alone (their targets unchanged) and the
+// capture refuses with a clear error; an old capture of this user is replaced.
+TEST_F(AudioReproductionTest, ACaptureNeverWritesThroughAPlantedLink)
+{
+    const std::string target = run.Root() + "/precious.txt";
+    const std::string elsewhere = run.Root() + "/elsewhere";
+    ASSERT_EQ(0, mkdir(elsewhere.c_str(), 0700));
+    struct Case
+    {
+        const char* what;
+        std::string link;     // made before start-up, pointing at linkTarget
+        std::string linkTarget;
+        const char* refusal;  // null: the capture starts
+    };
+    const std::string audio = run.Folder() + "/Audio";
+    const Case cases[] = {
+        {"a link at the file", audio + "/audio_output.wav", target, "is a link"},
+        {"a link at the folder", audio, elsewhere, "is a link"},
+        {"an old capture", "", "", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ReproductionLogFixture::WriteFile(target, "precious");
+        unlink((audio + "/audio_output.wav").c_str());
+        unlink(audio.c_str());
+        rmdir(audio.c_str());
+        if (!c.link.empty())
+        {
+            if (c.link != audio)
+            {
+                ASSERT_EQ(0, mkdir(audio.c_str(), 0700));
+            }
+            ASSERT_EQ(0, symlink(c.linkTarget.c_str(), c.link.c_str()));
+        }
+        else
+        {
+            ASSERT_EQ(0, mkdir(audio.c_str(), 0700));
+            ReproductionLogFixture::WriteFile(audio + "/audio_output.wav", "old capture");
+            chmod((audio + "/audio_output.wav").c_str(), 0666);
+        }
+        LogCapture log;
+        const bool started = manager->InitializeAudioSystem();
+        manager->CloseAudioSystem();
+        std::string text;
+        {
+            FILE* file = std::fopen(target.c_str(), "rb");
+            ASSERT_NE(nullptr, file);
+            char buffer[64] = {};
+            text.assign(buffer, std::fread(buffer, 1, sizeof(buffer), file));
+            std::fclose(file);
+        }
+        EXPECT_EQ("precious", text);
+        if (c.refusal != nullptr)
+        {
+            EXPECT_FALSE(started);
+            EXPECT_TRUE(log.Contains(c.refusal)) << log.Text();
+            struct stat info;
+            ASSERT_EQ(0, lstat(c.link.c_str(), &info));
+            EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link is left alone";
+            EXPECT_FALSE(ReproductionLogFixture::FileExists(elsewhere + "/audio_output.wav"));
+        }
+        else
+        {
+            EXPECT_TRUE(started) << log.Text();
+            struct stat info;
+            ASSERT_EQ(0, lstat((audio + "/audio_output.wav").c_str(), &info));
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_EQ(0644u, info.st_mode & 0777u);
+            SF_INFO format = {};
+            SNDFILE* file = sf_open((audio + "/audio_output.wav").c_str(), SFM_READ, &format);
+            EXPECT_NE(nullptr, file) << "the old capture was replaced by a new one";
+            if (file != nullptr)
+                sf_close(file);
+        }
+    }
 }
 }

@@ -11,15 +11,32 @@ namespace AudioMovieTests
 using namespace AudioSceneTests;
 typedef AudioSceneTest AudioMovieTest;
 
-TEST_F(AudioMovieTest, AMoviesSoundTrackIsHeardThroughItsSourceAndPausesWithTheMovie)
+// A movie of a stereo tone track alone at the scene's rate.
+MovieFixtureOptions StereoTrack(double seconds)
 {
     MovieFixtureOptions options;
     options.video = false;
     options.audio = true;
     options.channels = 2;
     options.rate = kRate;
-    options.audioSeconds = 2.0;
-    const MovieFixture movie = EncodeMovie(options);
+    options.audioSeconds = seconds;
+    return options;
+}
+
+// The track starts where the capture first carries sound, backed up to the zero crossing the
+// tones start on.
+size_t TrackStart(const Capture& capture)
+{
+    size_t start = 0;
+    while (start * 2 + 1 < capture.samples.size() && std::fabs(capture.samples[start * 2]) < 0.02f &&
+           std::fabs(capture.samples[start * 2 + 1]) < 0.02f)
+        ++start;
+    return start > 0 ? start - 1 : 0;
+}
+
+TEST_F(AudioMovieTest, AMoviesSoundTrackIsHeardThroughItsSourceAndPausesWithTheMovie)
+{
+    const MovieFixture movie = EncodeMovie(StereoTrack(2.0));
 
     AudioClip* track = CreateObjectFromCode<AudioClip>(kDefaultAwakeFromLoad);
     extraClips.push_back(track);
@@ -58,13 +75,8 @@ TEST_F(AudioMovieTest, AMoviesSoundTrackIsHeardThroughItsSourceAndPausesWithTheM
 
     // The track starts where the capture first carries sound: from there each channel holds
     // its tone at full level (a 2D channel at the centre).
-    size_t start = 0;
-    while (start * 2 + 1 < capture.samples.size() && std::fabs(capture.samples[start * 2]) < 0.02f &&
-           std::fabs(capture.samples[start * 2 + 1]) < 0.02f)
-        ++start;
+    const size_t start = TrackStart(capture);
     ASSERT_LT(start, size_t(4 * kFramesPerUpdate)) << "the track starts within the first updates";
-    // Back up to the zero crossing the tones start on.
-    start = start > 0 ? start - 1 : 0;
     const size_t heard = size_t(kPlayed - 6) * kFramesPerUpdate;
     int worst = 0;
     for (size_t f = 0; f < heard; ++f)
@@ -80,6 +92,49 @@ TEST_F(AudioMovieTest, AMoviesSoundTrackIsHeardThroughItsSourceAndPausesWithTheM
     // Paused: silent after the block the pause lands in.
     EXPECT_LT(capture.Block(kPlayed + 2), 0.01);
     EXPECT_LT(capture.Block(kPlayed + kPaused - 1), 0.01);
+}
+
+// A short track played to its end through the kit: the capture holds the tones to the track's
+// last sample frame, within the codec's error, and the movie stops once they were played out.
+TEST_F(AudioMovieTest, AMoviesSoundTrackIsHeardToItsLastSample)
+{
+    const MovieFixtureOptions options = StereoTrack(0.83);  // not a whole number of the decoder's buffers
+    const MovieFixture movie = EncodeMovie(options);
+    const int trackFrames = int(options.audioSeconds * kRate);  // as the fixture writes it
+
+    AudioClip* track = CreateObjectFromCode<AudioClip>(kDefaultAwakeFromLoad);
+    extraClips.push_back(track);
+    MoviePlayback playback;
+    playback.SetMovieAudioClip(track);
+    ASSERT_TRUE(playback.LoadMovieData(movie.bytes.data(), int(movie.bytes.size())));
+    source->Stop(true);
+    source->SetLoop(false);
+    source->SetClip(track);
+    playback.Play();
+    source->Play();
+    for (int updates = 0; updates < 200 && playback.IsPlaying(); ++updates)
+    {
+        manager->Update();
+        playback.Update();
+    }
+    EXPECT_FALSE(playback.IsPlaying()) << "the movie ends";
+    for (int i = 0; i < 4; ++i)
+        manager->Update();
+    source->Stop(true);
+    const Capture capture = Finish();
+
+    const size_t start = TrackStart(capture);
+    ASSERT_LT(start, size_t(4 * kFramesPerUpdate));
+    ASSERT_GE(capture.samples.size(), (start + size_t(trackFrames)) * 2) << "the capture runs past the track";
+    int worst = 0;
+    for (int f = 0; f < trackFrames; ++f)
+        for (int c = 0; c < 2; ++c)
+        {
+            const float expected = MovieToneSample(c, f, kRate);
+            const float got = capture.samples[(start + size_t(f)) * 2 + size_t(c)];
+            worst = std::max(worst, int(std::lround(std::fabs(got - expected) * 128.0f)));
+        }
+    EXPECT_LE(worst, 2) << "in steps of the capture's 8 bits, to the track's last frame";
 }
 
 }  // namespace AudioMovieTests

@@ -31,6 +31,33 @@ std::vector<UInt8> MakeWAVBytes(const void* data, size_t bytes, int channels, in
     return out;
 }
 
+std::vector<UInt8> MakeWAVExtensible(const void* data, size_t bytes, int channels, int rate, int bits, int subFormatTag)
+{
+    std::vector<UInt8> out(68 + bytes);
+    auto put = [&](size_t at, UInt32 v, int count) { for (int i = 0; i < count; ++i) out[at + i] = UInt8(v >> (8 * i)); };
+    std::memcpy(&out[0], "RIFF", 4);
+    put(4, UInt32(out.size() - 8), 4);
+    std::memcpy(&out[8], "WAVEfmt ", 8);
+    put(16, 40, 4);
+    put(20, 0xFFFE, 2);
+    put(22, UInt32(channels), 2);
+    put(24, UInt32(rate), 4);
+    put(28, UInt32(rate * channels * bits / 8), 4);
+    put(32, UInt32(channels * bits / 8), 2);
+    put(34, UInt32(bits), 2);
+    put(36, 22, 2);                                  // extension size
+    put(38, UInt32(bits), 2);                        // valid bits per sample
+    put(40, channels == 2 ? 3u : 4u, 4);             // channel mask: front left and right, or centre
+    put(44, UInt32(subFormatTag), 2);                // the sub-format GUID: the tag, then the fixed tail
+    const UInt8 tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    std::memcpy(&out[46], tail, sizeof(tail));
+    std::memcpy(&out[60], "data", 4);
+    put(64, UInt32(bytes), 4);
+    if (bytes != 0)
+        std::memcpy(&out[68], data, bytes);
+    return out;
+}
+
 std::vector<UInt8> MakeAIFF(const std::vector<SInt16>& samples, int channels, int rate)
 {
     std::vector<UInt8> out;

@@ -18,6 +18,7 @@
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/Projector.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Filters/LineRenderer.h"
@@ -169,6 +170,7 @@ protected:
             {
                 // Round 0 is the undamaged form.
                 const ByteArray bytes = round == 0 ? seedBytes : DamageStoredForm(seedBytes, random);
+                const size_t lightsBefore = LightCount(), camerasBefore = CameraCount();
                 Vorna::GameObject* holder = MakeGameObject(name, nullptr, false);
                 Object* loaded = Object::Produce(classID);
                 ASSERT_NE(nullptr, loaded) << name;
@@ -195,11 +197,26 @@ protected:
                     DestroySingleObject(loaded);
                 }
                 RenderFrame();
+                // Whatever the copy was, gone it leaves no light or camera registered.
+                EXPECT_EQ(lightsBefore, LightCount()) << name << " " << kind << " round " << round;
+                EXPECT_EQ(camerasBefore, CameraCount()) << name << " " << kind << " round " << round;
             }
         }
     }
 
     static void NoUse(Object&, Vorna::GameObject&) {}
+    static size_t LightCount()
+    {
+        const auto& lights = GetLightManager().GetAllLights();
+        size_t count = 0;
+        for (const ListNode* node = lights.front(); node != lights.end(); node = node->GetNext())
+            ++count;
+        return count;
+    }
+    static size_t CameraCount()
+    {
+        return GetRenderManager().GetOnscreenCameras().size() + GetRenderManager().GetOffscreenCameras().size();
+    }
 
     ScopedGlobalProperties globalSheet;  // global textures set by the probes point into this device
     GraphicsCaps savedCaps;

@@ -1,9 +1,11 @@
 // Joints: what the hinge and fixed joints hand the kit (recording back end), the frames,
-// break limits and life cycle of the base, and hinges simulated on Bullet: motor, limits
-// and breaking with its message.
+// break limits and life cycle of the base, and joints simulated on Bullet: the hinge's motor
+// (free-spinning too), limits and breaking with its message, and a configurable joint's slerp drive.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include "Runtime/Camera/RendererBounds.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/FixedJoint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/PhysicsConversions.h"
@@ -254,6 +256,75 @@ TEST_F(BulletJointTest, MotorHoldsItsSpeed)
         FixedStep();
     EXPECT_NEAR(hinge.GetVelocity(), 90.0f, 4.5f);
     EXPECT_NEAR(go.QueryComponent<Rigidbody>()->GetAngularVelocity().z, 1.5707964f, 0.0785f);
+}
+
+TEST_F(BulletJointTest, AFreeSpinningMotorLetsTheHingeRunOnAboveItsTarget)
+{
+    // The wheel spins at 5 radians (286 degrees) a second; the motor aims at 90 degrees a second.
+    for (int freeSpin : {1, 0})
+    {
+        Vorna::GameObject& go = Make("Wheel");
+        HingeJoint& hinge = AddJoint<HingeJoint>(go, [&](HingeJoint& h) {
+            h.SetAxis(Vector3f(0, 0, 1));
+            JointMotor motor;
+            motor.targetVelocity = 90.0f;
+            motor.force = 1000.0f;
+            motor.freeSpin = freeSpin;
+            h.SetMotor(motor);
+            h.SetUseMotor(true);
+        });
+        Rigidbody& body = *go.QueryComponent<Rigidbody>();
+        body.SetUseGravity(false);
+        body.SetAngularDrag(0.0f);
+        body.SetAngularVelocity(Vector3f(0, 0, 5));
+        for (int i = 0; i < 50; ++i)
+            FixedStep();
+        const float expected = freeSpin ? 5.0f * 180.0f / 3.14159265f : 90.0f;
+        EXPECT_NEAR(hinge.GetVelocity(), expected, 0.05f * expected) << "free spin " << freeSpin;
+        DestroyHierarchy(&go);
+        roots.pop_back();
+    }
+}
+
+TEST_F(BulletJointTest, ASlerpDrivenConfigurableJointTurnsItsBodyToTheTargetAndHoldsIt)
+{
+    // 1.2 radians about (1, 1, 1), from the body's start, which the joint's frame shares.
+    const float s = std::sin(0.6f) / std::sqrt(3.0f);
+    const Quaternionf target(s, s, s, std::cos(0.6f));
+    Vorna::GameObject& go = Make("Arm");
+    AddJoint<ConfigurableJoint>(go, [&](ConfigurableJoint& j) {
+        j.SetXMotion(0);
+        j.SetYMotion(0);
+        j.SetZMotion(0);
+        j.SetAngularXMotion(2);
+        j.SetAngularYMotion(2);
+        j.SetAngularZMotion(2);
+        JointDrive drive;
+        drive.mode = 1;
+        drive.positionSpring = 50.0f;
+        drive.positionDamper = 5.0f;
+        drive.maximumForce = 1000.0f;
+        j.SetSlerpDrive(drive);
+        j.SetRotationDriveMode(1);
+    });
+    ConfigurableJoint& joint = *go.QueryComponent<ConfigurableJoint>();
+    joint.SetTargetRotation(target);
+    Rigidbody& body = *go.QueryComponent<Rigidbody>();
+    body.SetUseGravity(false);
+    const auto degreesFromTarget = [&]() {
+        const NxQuat q = body.GetActor()->getGlobalPose().q;
+        const float dot = std::fabs(q.x * target.x + q.y * target.y + q.z * target.z + q.w * target.w);
+        return 2.0f * std::acos(std::min(dot, 1.0f)) * 180.0f / 3.14159265f;
+    };
+    ASSERT_GT(degreesFromTarget(), 60.0f);
+    for (int i = 0; i < 150; ++i)  // three seconds
+        FixedStep();
+    EXPECT_LT(degreesFromTarget(), 3.0f);
+    body.SetAngularVelocity(Vector3f(0, 2, 0));
+    for (int i = 0; i < 150; ++i)
+        FixedStep();
+    EXPECT_LT(degreesFromTarget(), 3.0f) << "knocked away, it turns back and holds";
+    EXPECT_LT(Magnitude(body.GetAngularVelocity()), 0.05f);
 }
 
 TEST_F(BulletJointTest, LimitsStopAPushedBody)

@@ -1,6 +1,7 @@
 // Mesh colliders over a cooked ground quad: shared and private kit meshes, mirrored scales,
 // rebuilds on the flags and the mesh, the mesh's deletion, queries with face indices, and a
 // ball resting on the cooked ground.
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -208,4 +209,114 @@ TEST_F(MeshColliderTest, ScaledCollidersCookUnderTheScaledMarkerAndUnscaledOnesO
     ClearProfilerRecorder();
     const std::vector<std::string> expected = { "Mesh.Bake PhysX CollisionData", "Mesh.Bake Scaled Mesh PhysX CollisionData" };
     EXPECT_EQ(expected, s_MeshColliderSamples);
+}
+
+namespace
+{
+// A unit cube of twelve triangles around its centre.
+Mesh* MakeCubeMesh()
+{
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    Vector3f positions[8];
+    for (int i = 0; i < 8; ++i)
+        positions[i] = Vector3f((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+    const UInt32 indices[36] = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                                2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
+    mesh->SetVertices(positions, 8);
+    mesh->SetIndices(indices, 36, 0, kTopologyTriangles);
+    return mesh;
+}
+
+// A 10 x 10 wall in the plane x = 0 of two triangles.
+Mesh* MakeWallMesh()
+{
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    const Vector3f positions[4] = { Vector3f(0, -5, -5), Vector3f(0, 5, -5), Vector3f(0, 5, 5), Vector3f(0, -5, 5) };
+    const UInt32 indices[6] = { 0, 1, 2, 0, 2, 3 };
+    mesh->SetVertices(positions, 4);
+    mesh->SetIndices(indices, 6, 0, kTopologyTriangles);
+    return mesh;
+}
+
+// Meshes made by a test, destroyed after its objects.
+class MeshQueryTest : public BulletBodyTest
+{
+protected:
+    void TearDown() override
+    {
+        BulletBodyTest::TearDown();
+        for (int id : meshIDs)
+            if (Object* object = Object::IDToPointer(id))
+                DestroySingleObject(object);
+    }
+    Mesh* Keep(Mesh* mesh)
+    {
+        meshIDs.push_back(mesh->GetInstanceID());
+        return mesh;
+    }
+    MeshCollider& MeshAt(const char* name, const Vector3f& position, Mesh* mesh, bool convex)
+    {
+        return Add<MeshCollider>(Make(name, position), [&](MeshCollider& c) {
+            c.SetConvex(convex);
+            c.SetSharedMesh(mesh);
+        });
+    }
+    std::vector<int> meshIDs;
+};
+}  // namespace
+
+TEST_F(MeshQueryTest, ABodysConvexMeshIsSweptAndABodyMeetsAMeshWallAtItsDistance)
+{
+    // The body's convex cube turned 45 degrees about y reaches 0.5 sqrt 2 along x; a box collider's
+    // face at x 4.5 and, beyond it along z, a mesh wall at x 6.
+    Vorna::GameObject& body = Make("Body");
+    const float s = std::sin(3.14159265f / 8.0f), c = std::cos(3.14159265f / 8.0f);
+    TransformOf(body).SetRotation(Quaternionf(0.0f, s, 0.0f, c));
+    MeshCollider& hull = Add<MeshCollider>(body, [&](MeshCollider& m) {
+        m.SetConvex(true);
+        m.SetSharedMesh(Keep(MakeCubeMesh()));
+    });
+    Rigidbody& rb = Add<Rigidbody>(body);
+    BoxCollider& box = Add<BoxCollider>(Make("Box", Vector3f(5, 0, 0)));
+    MeshCollider& wall = MeshAt("Wall", Vector3f(6, 0, 20), Keep(MakeWallMesh()), false);
+    ASSERT_NE(nullptr, rb.GetActor());
+    ASSERT_NE(nullptr, hull.GetShapeIfExists());
+    ASSERT_NE(nullptr, wall.GetShapeIfExists());
+
+    RaycastHit hit;
+    ASSERT_TRUE(rb.SweepTest(Vector3f(1, 0, 0), kInf, hit));
+    EXPECT_EQ(&box, hit.collider);
+    EXPECT_NEAR(4.5f - 0.5f * std::sqrt(2.0f), hit.distance, 1e-3f);
+    ExpectNear(hit.normal, Vector3f(-1, 0, 0), 1e-3f);
+    EXPECT_NEAR(4.5f, hit.point.x, 1e-3f);
+    const RaycastHits& all = rb.SweepTestAll(Vector3f(1, 0, 0), 10.0f);
+    ASSERT_EQ(1u, all.size());
+    EXPECT_EQ(&box, all[0].collider);
+
+    // Moved beside the wall, the cube meets its face at x 6.
+    TransformOf(body).SetPosition(Vector3f(0, 0, 20));
+    ASSERT_TRUE(rb.SweepTest(Vector3f(1, 0, 0), kInf, hit));
+    EXPECT_EQ(&wall, hit.collider);
+    EXPECT_NEAR(6.0f - 0.5f * std::sqrt(2.0f), hit.distance, 1e-3f);
+    EXPECT_NEAR(6.0f, hit.point.x, 1e-3f);
+    EXPECT_FALSE(rb.SweepTest(Vector3f(-1, 0, 0), 10.0f, hit));
+}
+
+TEST_F(MeshQueryTest, ACapsuleCastThroughMoreMeshesThanTheBufferKeepsTheNearestInOrder)
+{
+    // 130 walls across the capsule's path at x 2 i + 2, made in a shuffled order.
+    Mesh* wall = Keep(MakeWallMesh());
+    for (int k = 0; k < 130; ++k)
+    {
+        const int i = (k * 47) % 130;
+        MeshAt(("Wall" + std::to_string(i)).c_str(), Vector3f(2.0f * float(i) + 2.0f, 0, 0), wall, false);
+    }
+    const RaycastHits& hits = manager->CapsuleCastAll(Vector3f(0, -0.5f, 0), Vector3f(0, 0.5f, 0), 0.3f, Vector3f(1, 0, 0), 300.0f, -1);
+    ASSERT_EQ(128u, hits.size());
+    for (int i = 0; i < 128; ++i)
+    {
+        EXPECT_NEAR(2.0f * float(i) + 2.0f - 0.3f, hits[size_t(i)].distance, 1e-3f) << i;
+        ASSERT_NE(nullptr, hits[size_t(i)].collider) << i;
+        EXPECT_EQ(2.0f * float(i) + 2.0f, TransformOf(hits[size_t(i)].collider->GetGameObject()).GetPosition().x) << i;
+    }
 }

@@ -3,6 +3,7 @@
 // the running layout), linked to a game object as a loaded scene links them, awoken, activated
 // and simulated for a fixed step on Bullet. Every input must load, simulate and be destroyed
 // without a crash, a hang or a read past an array; AddressSanitizer runs catch any that does.
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -116,6 +117,13 @@ protected:
                 go.Activate();
                 FixedStep();
                 FixedStep();
+                // Whatever the data gave the body and its neighbours, the body's state stays finite.
+                if (Rigidbody* body = go.QueryComponent<Rigidbody>())
+                {
+                    const auto finite = [](const Vector3f& u) { return std::isfinite(u.x) && std::isfinite(u.y) && std::isfinite(u.z); };
+                    EXPECT_TRUE(finite(TransformOf(go).GetPosition())) << "round " << round;
+                    EXPECT_TRUE(finite(body->GetVelocity()) && finite(body->GetAngularVelocity())) << "round " << round;
+                }
                 DestroyHierarchy(&go);
                 roots.pop_back();
             }

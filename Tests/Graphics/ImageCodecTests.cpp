@@ -1,9 +1,11 @@
 // JPEG and PNG loading into textures (against reference decodes of fixtures made with the
 // libraries), the placeholder, compression on load, PNG encoding and files, and damaged files.
+#include <unistd.h>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <string>
 #include <png.h>
 #include "Runtime/Graphics/ImageCodecs.h"
 #include "Tests/Graphics/ImageCodecFixtures.h"
@@ -353,6 +355,19 @@ TEST_F(ImageCodecTest, WritePNGFileWritesTheEncodedFile)
     for (int y = 0; y < 4; ++y)
         EXPECT_EQ(0, std::memcmp(&pixels[(3 - y) * 16], &back[y * 16], 16)) << y;
     EXPECT_FALSE(WritePNGFile(image, folder.Sub("missing/folder/shot.png")));
+
+    // A link planted at the picture's path is left alone and its target unchanged.
+    const EngineString target = folder.Sub("precious.txt");
+    std::ofstream(target.c_str()) << "precious";
+    const EngineString planted = folder.Sub("planted.png");
+    ASSERT_EQ(0, symlink(target.c_str(), planted.c_str()));
+    EXPECT_FALSE(WritePNGFile(image, planted));
+    std::ifstream kept(target.c_str());
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ("precious", text);
+    // A second shot to an existing path of this user replaces it.
+    ASSERT_TRUE(WritePNGFile(image, path));
 }
 
 // Damaged files (the fuzz target's corpus): every fixture cut short, bit-flipped and overwritten at random places, loaded

@@ -279,9 +279,9 @@ TEST_F(ScreenshotTest, SuperSizeInterleavesTheTilesAndOffsetsEveryCamera)
                     EXPECT_EQ(PNGPixel(png, px * 2 + j, 5 - (py * 2 + i)), (std::array<int, 3>{ px, py, i * 2 + j }))
                         << i << j << px << py;
 
-    // Offsets for n = 2: column 0 gives -0.5 / (w / 2), column 1 gives 0.
-    const double perspectiveX[2] = { -0.5 / 100.0, 0.0 }, perspectiveY[2] = { -0.5 / 50.0, 0.0 };
-    const double orthoX[2] = { -0.5 / 50.0, 0.0 }, orthoY[2] = { -0.5 / 25.0, 0.0 };
+    // Offsets for n = 2, at the sub-pixels' centres: column 0 gives -0.25 / (w / 2), column 1 +0.25 / (w / 2).
+    const double perspectiveX[2] = { -0.25 / 100.0, 0.25 / 100.0 }, perspectiveY[2] = { -0.25 / 50.0, 0.25 / 50.0 };
+    const double orthoX[2] = { -0.25 / 50.0, 0.25 / 50.0 }, orthoY[2] = { -0.25 / 25.0, 0.25 / 25.0 };
     const Matrix4x4f p7 = ComputedProjection(7), p9 = ComputedProjection(9);
     ASSERT_EQ(4u, gCameras[7].stored.size());
     ASSERT_EQ(4u, gCameras[9].stored.size());

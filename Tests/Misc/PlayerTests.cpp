@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <gtest/gtest.h>
+#include "PlatformDependent/Win/SystemServices.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Tests/Misc/PlayerLoopRecorder.h"
@@ -334,6 +337,26 @@ TEST_F(PlayerLoopTest, ZeroTimeScaleRefreshesPhysicsAndRunsOnlyGrantedSteps)
     }
     Recorder().timeScale = 1e-5f;
     EXPECT_FALSE(Has(RunFrame(), "Physics.RefreshWhenPaused"));
+}
+
+TEST_F(PlayerLoopTest, TheLegacyAnimationUpdatesTimeIsTheFramesAnimationTiming)
+{
+    // Each legacy update lasts at least 5 ms of the process clock; the steady frame runs it in
+    // both fixed steps and once in the frame.
+    PlayerLoopAnimationServices animation = GetPlayerLoopServices().animation;
+    animation.animationManagerUpdate = [] {
+        const double start = GetTimeSinceStartup();
+        while (GetTimeSinceStartup() - start < 0.005)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    SetPlayerLoopServices(animation);
+    RunFrame();
+    EXPECT_GE(GetPlayerLoopAnimationTime(), 3 * 0.005);
+    // The next frame starts its timing anew; without the update nothing is timed.
+    animation.animationManagerUpdate = nullptr;
+    SetPlayerLoopServices(animation);
+    RunFrame();
+    EXPECT_EQ(0.0, GetPlayerLoopAnimationTime());
 }
 
 TEST_F(PlayerLoopTest, TextFieldFocusGainedDuringTheFrameResetsTheAxes)

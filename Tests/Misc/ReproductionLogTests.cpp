@@ -402,3 +402,49 @@ TEST_F(ReproductionLogTest, RemapFileIsWrittenAndReadBack)
     ASSERT_EQ(1u, GetReproductionRemap()->remaps.size());
     EXPECT_EQ("p q", GetReproductionRemap()->remaps[0].second);
 }
+
+// A FIFO in place of the log's files never holds start-up (the whole test would wait on it
+// otherwise), and a link planted where the log writes is left alone with its target unchanged.
+TEST_F(ReproductionLogTest, SpecialFilesAndLinksAtTheLogsFilesAreRefused)
+{
+    for (const char* name : {"Reproduction.log", "WWWRemap.log"})
+    {
+        SCOPED_TRACE(name);
+        ResetForNextRun();
+        const std::string path = Folder() + "/" + name;
+        unlink(path.c_str());
+        if (std::string(name) == "WWWRemap.log")
+            WriteFile(Folder() + "/Reproduction.log", "Version 6\nTime\n1000 0 1000 1000 1 1000\nEndOfFrame");
+        ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+        WriteInstructions("-reproduceInput\n");
+        InitializeReproductionLog();
+        EXPECT_EQ(nullptr, GetReproductionRemap());
+        unlink(path.c_str());
+    }
+
+    ResetForNextRun();
+    const std::string target = Root() + "/precious.txt";
+    WriteFile(target, "precious");
+    const std::string log = Folder() + "/Reproduction.log";
+    unlink(log.c_str());
+    ASSERT_EQ(0, symlink(target.c_str(), log.c_str()));
+    WriteInstructions("-recordInput\n");
+    LogCapture capture;
+    InitializeReproductionLog();
+    RunFrames(1);
+    CloseReproductionLog();
+    EXPECT_EQ("precious", Slurp(target));
+    struct stat info;
+    ASSERT_EQ(0, lstat(log.c_str(), &info));
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_TRUE(capture.Contains("is a link")) << capture.Text();
+    unlink(log.c_str());
+
+    // An earlier recording of this user is replaced by the new one.
+    ResetForNextRun();
+    WriteFile(log, "an earlier recording that is longer than the new one will be");
+    WriteInstructions("-recordInput\n");
+    InitializeReproductionLog();
+    CloseReproductionLog();
+    EXPECT_EQ(0u, Slurp(log).find("Version")) << Slurp(log);
+}

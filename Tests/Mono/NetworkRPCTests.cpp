@@ -248,14 +248,21 @@ TEST_F(NetworkRPCTest, AViewObservingAScriptHandsItAStreamOnlyForTheCall)
 
 TEST_F(NetworkRPCTest, ScriptRPCNamesReachTheCurrentManagersPeer)
 {
-    CurrentNetworkManager current;
-    // The names are handed over when a script class's methods are cached.
-    Vorna::GameObject& go = MakeTarget("Named");
-    (void)go;
-    NetworkPeer& peer = current.manager->GetPeer();
+    {
+        CurrentNetworkManager current;
+        // The names are handed over when a script class's methods are cached.
+        Vorna::GameObject& go = MakeTarget("Named");
+        (void)go;
+        NetworkPeer& peer = current.manager->GetPeer();
+        for (const char* name : {"TakeInt", "TakeIntString", "TakeBytes", "TakeColor", "Later"})
+            EXPECT_TRUE(peer.IsRegisteredRemoteProcedureCall(name)) << name;
+        EXPECT_FALSE(peer.IsRegisteredRemoteProcedureCall("NotAnRPC"));
+    }
+    // A manager made after the classes were cached knows the names as well.
+    CurrentNetworkManager later;
     for (const char* name : {"TakeInt", "TakeIntString", "TakeBytes", "TakeColor", "Later"})
-        EXPECT_TRUE(peer.IsRegisteredRemoteProcedureCall(name)) << name;
-    EXPECT_FALSE(peer.IsRegisteredRemoteProcedureCall("NotAnRPC"));
+        EXPECT_TRUE(later.manager->GetPeer().IsRegisteredRemoteProcedureCall(name)) << name;
+    EXPECT_FALSE(later.manager->GetPeer().IsRegisteredRemoteProcedureCall("NotAnRPC"));
 }
 // Scripts reaching views, identifiers and the state stream through their internal calls.
 class NetworkScriptCallsTest : public NetworkRPCTest
@@ -603,7 +610,8 @@ TEST_F(NetworkRPCPeersTest, AClientsRPCRunsWhereItsModeSaysAndARelayedOneOnlyAtI
     Use(first);
     firstView->RPCCall("TakeInt", 2, Args({Int(5)}));
     ASSERT_EQ(ScriptLog().size(), 1u);
-    EXPECT_EQ(ScriptLog()[0].rfind("TakeInt Client0 5 sender ", 0), 0u) << ScriptLog()[0];
+    EXPECT_EQ(ScriptLog()[0].rfind("TakeInt Client0 5 sender " + std::to_string(firstPlayer) + " ", 0), 0u)
+        << "a call to itself comes from the player itself: " << ScriptLog()[0];
     ASSERT_TRUE(UpdateUntil([&] { return Has("TakeInt Server 5") && Has("TakeInt Client1 5"); }));
     EXPECT_TRUE(Has(("TakeInt Server 5 sender " + std::to_string(firstPlayer)).c_str()));
     ScriptLog().clear();

@@ -354,6 +354,43 @@ TEST_F(NetworkManagerTest, ForgedPacketsAreDropped)
     EXPECT_EQ(server.GetPort(-2), 0);
 }
 
+TEST_F(NetworkManagerTest, StatusMessagesFromTheWireAreDropped)
+{
+    LogCapture log;
+    NetworkManager& server = Make();
+    ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
+    NetworkPeer& peer = JoinScriptedPeer(server);
+    const SystemAddress to = ServerAddress(server);
+    const SystemAddress serverAddressBefore = server.GetServerAddress();
+    s_Messages.clear();
+
+    // Every status the local peer raises, alone and behind a time stamp.
+    const uint8_t statuses[] = {1,  ID_CONNECTION_REQUEST_ACCEPTED, ID_CONNECTION_ATTEMPT_FAILED, ID_ALREADY_CONNECTED,
+                                ID_NEW_INCOMING_CONNECTION, ID_NO_FREE_INCOMING_CONNECTIONS, ID_DISCONNECTION_NOTIFICATION,
+                                ID_CONNECTION_LOST, ID_RSA_PUBLIC_KEY_MISMATCH, ID_CONNECTION_BANNED, ID_INVALID_PASSWORD,
+                                ID_MODIFIED_PACKET, ID_PONG, ID_NAT_PUNCHTHROUGH_FAILED, ID_NAT_PUNCHTHROUGH_SUCCEEDED};
+    for (uint8_t status : statuses)
+    {
+        const uint8_t plain[2] = {status, 1};
+        ASSERT_TRUE(peer.Send(plain, 2, HIGH_PRIORITY, RELIABLE_ORDERED, 0, to, false));
+        const uint8_t stamped[11] = {ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 9, status, 1};
+        ASSERT_TRUE(peer.Send(stamped, sizeof(stamped), HIGH_PRIORITY, RELIABLE_ORDERED, 0, to, false));
+    }
+    const uint8_t marker[1] = {202};
+    ASSERT_TRUE(peer.Send(marker, 1, HIGH_PRIORITY, RELIABLE_ORDERED, 0, to, false));
+    ASSERT_TRUE(UpdateUntil([&] { return log.Contains("Unhandled message 202"); }));
+
+    EXPECT_EQ(log.CountLines("Dropped status message"), 1) << "logged once per connection";
+    EXPECT_TRUE(server.IsServer());
+    EXPECT_EQ(server.GetConnectionCount(), 1);
+    EXPECT_NE(server.GetPlayerEntry(1), nullptr);
+    EXPECT_TRUE(server.GetServerAddress() == serverAddressBefore);
+    for (const ScriptMessage& m : s_Messages)
+        ADD_FAILURE() << "script message " << m.name << " " << m.value;
+    EXPECT_FALSE(PeerGot(peer, kServerInit)) << "no client init went back to the sender";
+    EXPECT_FALSE(log.Contains("Unhandled message 1 "));
+}
+
 TEST_F(NetworkManagerTest, PlayerInitFromAnotherPeerThanTheServerIsIgnored)
 {
     LogCapture log;

@@ -235,3 +235,47 @@ TEST_F(NetworkStandInsTest, ThroughTheProxyAClientJoinsAServerAndTheirCallsAreRe
     s_ProxiedCallReceiver = nullptr;
 }
 }  // namespace NetworkManagerTests
+
+namespace NetworkManagerTests
+{
+TEST_F(NetworkStandInsTest, APasswordProtectedServerBehindTheProxyRefusesTheWrongPassword)
+{
+    StandInProcess proxy(VORNA_PROXY_STAND_IN, {"-relayports", "1", "-firstrelayport", "47110"});
+    ASSERT_NE(proxy.GetPort(), 0) << proxy.Output();
+    const SystemAddress proxyAddress("127.0.0.1", proxy.GetPort());
+    LogCapture log;
+    NetworkManager& server = *m_Manager;
+    server.SetUseProxy(true);
+    server.SetProxyAddress(proxyAddress);
+    ASSERT_EQ(server.InitializeServer(4, 0, false), 0);
+    server.SetIncomingPassword("sesame");
+    ASSERT_TRUE(UpdateUntil([&] { return Count("OnServerInitialized", -2) == 1; })) << proxy.Output();
+
+    struct Attempt
+    {
+        const char* password;
+        bool admitted;
+    };
+    for (const Attempt& attempt : {Attempt{"", false}, Attempt{"guess", false}, Attempt{"sesame", true}})
+    {
+        SCOPED_TRACE(attempt.password);
+        log.Clear();
+        s_Messages.clear();
+        NetworkManager& client = Make();
+        client.SetUseProxy(true);
+        client.SetProxyAddress(proxyAddress);
+        ASSERT_EQ(client.Connect("127.0.0.1", server.GetLocalPort(), 0, attempt.password), 0);
+        if (attempt.admitted)
+        {
+            ASSERT_TRUE(UpdateUntil([&] { return client.IsClient() && Count("OnPlayerConnected", 1) == 1; }));
+            EXPECT_EQ(server.GetConnectionCount(), 1);
+            continue;
+        }
+        ASSERT_TRUE(UpdateUntil([&] { return Count("OnFailedToConnect", ID_INVALID_PASSWORD) == 1; })) << proxy.Output();
+        EXPECT_TRUE(log.Contains("The remote system is using a password and has refused our connection because we did not set the correct password."));
+        EXPECT_FALSE(client.IsClient());
+        EXPECT_EQ(server.GetConnectionCount(), 0);
+        EXPECT_EQ(Count("OnPlayerConnected", 1), 0);
+    }
+}
+}  // namespace NetworkManagerTests

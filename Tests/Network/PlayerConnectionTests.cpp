@@ -539,3 +539,63 @@ TEST(PlayerConnection, TheAnnouncementGoesToTheLinkLocalBroadcastOrToTheMulticas
     }
 }
 }  // namespace PlayerConnectionTests
+
+namespace PlayerConnectionTests
+{
+// A host that sends 100 kB and never reads nor closes, while the player has megabytes queued for
+// it: the wait at quit drops a connection whose header is malformed at once, and gives up on a
+// well-formed one at its deadline, saying so.
+TEST(PlayerConnection, AHostThatNeverReadsCannotHoldTheQuitBeyondTheDeadline)
+{
+    struct Case
+    {
+        const char* what;
+        bool wellFormedHeader;
+    };
+    for (const Case& c : {Case{"garbage", false}, Case{"a header whose payload never comes", true}})
+    {
+        SCOPED_TRACE(c.what);
+        ServerSocket server;
+        ASSERT_TRUE(server.Listen("127.0.0.1", 0, false));
+        const int host = Socket::Connect("127.0.0.1", server.GetLocalPort(), 4000);
+        ASSERT_GE(host, 0);
+        const int small = 4096;
+        setsockopt(host, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+        int accepted = -1;
+        ASSERT_TRUE(PollUntil([&] { return (accepted = server.Accept()) >= 0; }));
+        LogCapture log;
+        GeneralConnection connection;
+        connection.SetFinishTimeoutMs(1000);
+        connection.RegisterConnection(accepted);
+
+        std::vector<UInt8> garbage(100000);
+        for (size_t i = 0; i < garbage.size(); ++i)
+            garbage[i] = UInt8(i * 131 + 7);
+        if (c.wellFormedHeader)
+        {
+            const UInt8 header[8] = {0x8F, 0x4E, 0x33, 0, 0x00, 0x00, 0x40, 0x00};  // 4 MB to come
+            std::memcpy(garbage.data(), header, 8);
+        }
+        size_t sent = 0;
+        while (sent < garbage.size())
+        {
+            const ssize_t n = send(host, garbage.data() + sent, garbage.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n <= 0)
+                break;
+            sent += size_t(n);
+        }
+        const std::vector<UInt8> block(1 << 20, 0x55);
+        for (int i = 0; i < 6; ++i)
+            connection.SendMessage(0, 0x40, block.data(), UInt32(block.size()));
+        ASSERT_TRUE(connection.HasUnsentData() || !c.wellFormedHeader);
+
+        connection.WaitForFinish();
+        EXPECT_FALSE(connection.HasUnsentData());
+        if (c.wellFormedHeader)
+            EXPECT_TRUE(log.Contains("gave up")) << log.Text();
+        else
+            EXPECT_EQ(connection.GetConnectionCount(), 0);
+        close(host);
+    }
+}
+}  // namespace PlayerConnectionTests

@@ -1,5 +1,7 @@
 // The Bullet back end: settled positions with a tolerance, the kit's filtering and
 // report rules, triggers, materials, sleep, determinism and memory.
+#include <cmath>
+#include <string>
 #include "Platform/PhysX/BulletBlockPool.h"
 #include "Platform/PhysX/BulletSimulator.h"
 #include "Tests/PhysX/KitTestSupport.h"
@@ -468,4 +470,35 @@ TEST_F(BulletKitCase, ReleasingAThousandBodiesReturnsEveryBlock)
     EXPECT_EQ(scene->getNbActors(), 1u);
     sdk->releaseScene(*scene);
     EXPECT_EQ(allocator.Bytes(), before);
+}
+
+TEST_F(BulletKitCase, NumbersBeyondTheRangeStopABodyAndGiveNoMassFromHugeShapes)
+{
+    NxScene* scene = MakeScene(NxVec3(0, -9.81f, 0));
+    // Pushed past the largest float, the body stays where it was, at rest, reported once.
+    NxActor* box = MakeBox(scene, NxVec3(1, 2, 3), NxVec3(0.5f, 0.5f, 0.5f), true, 0.01f);
+    box->setLinearVelocity(NxVec3(3e38f, 0, 0));
+    box->addForce(NxVec3(3e38f, 0, 0));
+    Step(scene);
+    const NxVec3 stopped = box->getGlobalPosition();
+    EXPECT_EQ(stopped.x, 1.0f);
+    EXPECT_EQ(stopped.y, 2.0f);
+    EXPECT_EQ(stopped.z, 3.0f);
+    EXPECT_EQ(box->getLinearVelocity().magnitudeSquared(), 0.0f);
+    EXPECT_EQ(output.errors.size(), 1u);
+    box->setLinearVelocity(NxVec3(3e38f, 0, 0));
+    box->addForce(NxVec3(3e38f, 0, 0));
+    Step(scene);
+    EXPECT_TRUE(box->getGlobalPosition().isFinite());
+    EXPECT_EQ(output.errors.size(), 1u) << "once per body";
+    // A sphere too large for a finite volume keeps the mass it was made with; the step stays finite.
+    output.errors.clear();
+    NxActor* ball = MakeSphere(scene, NxVec3(0, 0, 100), 1e30f, true, 0.0f);
+    ASSERT_NE(ball, nullptr);
+    ASSERT_EQ(output.errors.size(), 1u);
+    EXPECT_NE(output.errors[0].find("too large for a finite mass"), std::string::npos) << output.errors[0];
+    EXPECT_TRUE(std::isfinite(ball->getMass()));
+    Step(scene);
+    EXPECT_TRUE(ball->getGlobalPosition().isFinite());
+    EXPECT_TRUE(ball->getLinearVelocity().isFinite());
 }

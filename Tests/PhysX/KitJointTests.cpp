@@ -1,5 +1,6 @@
 // The kit's joints on the Bullet back end: descriptor checks and joint state, the
 // hinge motor, limits and spring, the D6 joint's motions and drives, and breaking.
+#include <algorithm>
 #include <cmath>
 #include "Tests/PhysX/KitTestSupport.h"
 
@@ -45,6 +46,16 @@ protected:
         desc.limit.high.value = 30.0f / 180.0f * kPi;
         NxJoint* joint = scene->createJoint(desc);
         return joint != nullptr ? joint->isRevoluteJoint() : nullptr;
+    }
+    // A dynamic unit box at the origin and a six-degree descriptor to the world, x along the axis.
+    NxD6JointDesc BoxOnD6(NxScene* scene, NxActor*& box)
+    {
+        box = MakeBox(scene, NxVec3(0, 0, 0), NxVec3(0.5f, 0.5f, 0.5f), true);
+        NxD6JointDesc desc;
+        desc.actor[0] = box;
+        desc.localAxis[0] = desc.localAxis[1] = NxVec3(1, 0, 0);
+        desc.localNormal[0] = desc.localNormal[1] = NxVec3(0, 1, 0);
+        return desc;
     }
     NxD6Joint* Fixed(NxScene* scene, NxActor* a, NxActor* b, NxReal maxForce)
     {
@@ -301,11 +312,8 @@ TEST_F(KitJointTest, D6DrivesMoveTheFirstActorToTheirTargets)
     for (Kind kind : {kPosition, kVelocity, kTwist})
     {
         NxScene* scene = MakeScene(NxVec3(0, 0, 0));
-        NxActor* box = MakeBox(scene, NxVec3(0, 0, 0), NxVec3(0.5f, 0.5f, 0.5f), true);
-        NxD6JointDesc desc;
-        desc.actor[0] = box;
-        desc.localAxis[0] = desc.localAxis[1] = NxVec3(1, 0, 0);
-        desc.localNormal[0] = desc.localNormal[1] = NxVec3(0, 1, 0);
+        NxActor* box = nullptr;
+        NxD6JointDesc desc = BoxOnD6(scene, box);
         desc.yMotion = desc.zMotion = desc.swing1Motion = desc.swing2Motion = NX_D6JOINT_MOTION_LOCKED;
         desc.xMotion = kind == kTwist ? NX_D6JOINT_MOTION_LOCKED : NX_D6JOINT_MOTION_FREE;
         desc.twistMotion = kind == kTwist ? NX_D6JOINT_MOTION_FREE : NX_D6JOINT_MOTION_LOCKED;
@@ -329,6 +337,90 @@ TEST_F(KitJointTest, D6DrivesMoveTheFirstActorToTheirTargets)
             const NxQuat q = box->getGlobalPose().q;
             EXPECT_NEAR(2.0f * std::atan2(q.x, q.w), 0.5f, 0.02f);
         }
+        sdk->releaseScene(*scene);
+    }
+}
+TEST_F(KitJointTest, AFreeSpinningHingeMotorDrivesButNeverBrakes)
+{
+    // The door's motor aims at a quarter turn a second; the box starts at the given spin.
+    const struct
+    {
+        NxU32 freeSpin;
+        float start, expected;
+        const char* what;
+    } cases[] = {
+        {1, 5.0f, 5.0f, "free spin keeps the speed above the target"},
+        {0, 5.0f, 1.5707964f, "a braking motor brings it down to the target"},
+        {1, 0.0f, 1.5707964f, "free spin still drives up to the target"},
+        {1, -3.0f, 1.5707964f, "and from the other sense"},
+    };
+    for (const auto& c : cases)
+    {
+        NxScene* scene = MakeScene(NxVec3(0, 0, 0));
+        NxActor* box = nullptr;
+        NxRevoluteJoint* joint = Door(scene, box, NX_RJF_MOTOR_ENABLED);
+        ASSERT_NE(joint, nullptr);
+        NxMotorDesc motor;
+        ASSERT_TRUE(joint->getMotor(motor));
+        motor.freeSpin = c.freeSpin;
+        joint->setMotor(motor);
+        box->setAngularVelocity(NxVec3(0, c.start, 0));
+        for (int i = 0; i < 60; ++i)
+            Step(scene);
+        EXPECT_NEAR(joint->getVelocity(), c.expected, 0.05f * std::fabs(c.expected)) << c.what;
+        sdk->releaseScene(*scene);
+    }
+}
+
+TEST_F(KitJointTest, TheSlerpDriveTurnsTheFirstActorToItsTargetAndHoldsIt)
+{
+    // 1.2 radians about (1, 1, 1): every angular axis turns. The twist and swing drives would
+    // spin the box; with the slerp flag only the slerp drive acts.
+    const NxVec3 axis = NxVec3(1, 1, 1) * (1.0f / std::sqrt(3.0f));
+    const NxReal half = 0.6f;
+    const NxQuat target(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half));
+    const auto angleTo = [&](const NxQuat& q) {
+        const NxReal dot = std::fabs(q.x * target.x + q.y * target.y + q.z * target.z + q.w * target.w);
+        return 2.0f * std::acos(std::min(dot, 1.0f));
+    };
+    const struct
+    {
+        NxReal forceLimit;
+        bool reaches;
+    } cases[] = {{1000.0f, true}, {0.001f, false}};
+    for (const auto& c : cases)
+    {
+        NxScene* scene = MakeScene(NxVec3(0, 0, 0));
+        NxActor* box = nullptr;
+        NxD6JointDesc desc = BoxOnD6(scene, box);
+        desc.xMotion = desc.yMotion = desc.zMotion = NX_D6JOINT_MOTION_LOCKED;
+        desc.flags = NX_D6JOINT_SLERP_DRIVE;
+        desc.slerpDrive.driveType = NX_D6JOINT_DRIVE_POSITION;
+        desc.slerpDrive.spring = 50.0f;
+        desc.slerpDrive.damping = 5.0f;
+        desc.slerpDrive.forceLimit = c.forceLimit;
+        desc.twistDrive = desc.swingDrive = desc.slerpDrive;
+        desc.twistDrive.driveType = desc.swingDrive.driveType = NX_D6JOINT_DRIVE_VELOCITY;
+        desc.driveAngularVelocity = NxVec3(2, 1, 0);
+        desc.driveOrientation = target;
+        ASSERT_NE(scene->createJoint(desc), nullptr);
+        for (int i = 0; i < 180; ++i)
+            Step(scene);
+        const float degrees = 180.0f / kPi;
+        if (!c.reaches)
+        {
+            EXPECT_GT(angleTo(box->getGlobalPose().q) * degrees, 60.0f) << "the force limit holds the drive back";
+            sdk->releaseScene(*scene);
+            continue;
+        }
+        EXPECT_LT(angleTo(box->getGlobalPose().q) * degrees, 2.0f) << "at the target after three seconds";
+        EXPECT_NEAR(box->getGlobalPosition().magnitude(), 0.0f, 0.01f);
+        // Knocked away, it comes back and stays.
+        box->setAngularVelocity(NxVec3(0, 3, 0));
+        for (int i = 0; i < 180; ++i)
+            Step(scene);
+        EXPECT_LT(angleTo(box->getGlobalPose().q) * degrees, 2.0f) << "held";
+        EXPECT_LT(box->getAngularVelocity().magnitude(), 0.05f);
         sdk->releaseScene(*scene);
     }
 }

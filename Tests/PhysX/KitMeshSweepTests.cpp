@@ -144,7 +144,7 @@ protected:
         KitTestStream stream;
         ASSERT_TRUE(NxCookConvexMesh(cube, stream));
         NxConvexShapeDesc hullShape;
-        hullShape.meshData = sdk->createConvexMesh(stream);
+        hullShape.meshData = cubeMesh = sdk->createConvexMesh(stream);
         hull = MakeActor(scene, NxVec3(0, 0, 30), hullShape, false, 0.0f)->getShapes()[0];
         box = MakeBox(scene, NxVec3(0, 0, 40), NxVec3(0.5f, 0.5f, 0.5f), false)->getShapes()[0];
         // A 45 degree ramp y = x - 30 over x 30..35, z 0..5 (height i x 100 x 0.01 at row i).
@@ -165,6 +165,7 @@ protected:
 
     NxScene* scene = nullptr;
     NxShape *ground = nullptr, *hull = nullptr, *box = nullptr, *ramp = nullptr, *holed = nullptr;
+    NxConvexMesh* cubeMesh = nullptr;
 };
 }  // namespace
 
@@ -272,6 +273,47 @@ TEST_P(KitMeshSweepBothTest, ABodySweepStopsAtAMeshWallAndBrokenTrianglesAreNeve
     EXPECT_EQ(hit.hitShape, broken);
     EXPECT_EQ(hit.faceID, 3u);
     EXPECT_NEAR(hit.t * 10.0f, 4.75f, 1e-4);
+}
+
+TEST_P(KitMeshSweepBothTest, ABodysOwnConvexAndTriangleMeshesAreSwept)
+{
+    // Unit cubes turned 45 degrees about y, their vertical edges reaching 0.5 sqrt 2 along z, each
+    // 10 before a wide box of half depth 0.5: the leading edge touches its face after
+    // 9.5 - 0.5 sqrt 2, anywhere along the edge's height.
+    const NxReal turn = kMeshTestPi / 8.0f;
+    const NxQuat quarter(0.0f, std::sin(turn), 0.0f, std::cos(turn));
+    const double expected = 9.5 - 0.5 * std::sqrt(2.0);
+    NxConvexShapeDesc convex;
+    convex.meshData = cubeMesh;
+    NxActor* hullBody = MakeActor(scene, NxVec3(0, 10, 50), convex, true, 1.0f);
+    std::vector<NxVec3> boxPoints;
+    std::vector<NxU32> boxTriangles;
+    AddBox(boxPoints, boxTriangles, NxVec3(-0.5f, -0.5f, -0.5f), NxVec3(0.5f, 0.5f, 0.5f));
+    NxTriangleMeshShapeDesc triangles;
+    triangles.meshData = CookMesh(*sdk, boxPoints, boxTriangles);
+    NxActor* meshBody = MakeActor(scene, NxVec3(10, 10, 50), triangles, true, 1.0f);
+    ASSERT_NE(hullBody, nullptr);
+    ASSERT_NE(meshBody, nullptr);
+    meshBody->raiseBodyFlag(NX_BF_KINEMATIC);
+    output.errors.clear();  // a triangle mesh gives a body no mass, which the kit reports
+    for (NxActor* body : {hullBody, meshBody})
+    {
+        SCOPED_TRACE(body == hullBody ? "the convex mesh" : "the triangle mesh");
+        NxMat34 pose = body->getGlobalPose();
+        pose.q = quarter;
+        body->setGlobalPose(pose);
+        NxShape* target = MakeBox(scene, pose.t + NxVec3(0, 0, 10), NxVec3(3, 3, 0.5f), false)->getShapes()[0];
+        NxSweepQueryHit hits[4];
+        ASSERT_EQ(body->linearSweep(NxVec3(0, 0, 20), NX_SF_STATICS | NX_SF_DYNAMICS | NX_SF_ALL_HITS, nullptr, 4, hits), 1u);
+        EXPECT_EQ(hits[0].hitShape, target);
+        EXPECT_EQ(hits[0].sweepShape, body->getShapes()[0]);
+        EXPECT_NEAR(hits[0].t * 20.0, expected, 1e-4);
+        ExpectVecNear(hits[0].normal, NxVec3(0, 0, -1), 1e-3, "normal");
+        EXPECT_NEAR(hits[0].point.x, pose.t.x, 1e-3);
+        EXPECT_NEAR(hits[0].point.z, 59.5, 1e-3);
+        EXPECT_LE(std::fabs(hits[0].point.y - 10.0f), 0.5f + 1e-3f);
+    }
+    EXPECT_TRUE(output.errors.empty());
 }
 
 TEST_P(KitMeshSweepBothTest, AllHitsOverManyMeshesComeNearestFirstCutToTheRoom)

@@ -331,3 +331,36 @@ TEST_F(KitWheelTest, DampersOfAnyValueLowerEveryBounceAndLetTheCartComeToRest)
         sdk->releaseScene(*scene);
     }
 }
+
+TEST_F(KitWheelTest, ADamperBelowTheLimitMovesTheCartAsTheExplicitDamperDoes)
+{
+    MakeSDK(NxGetBulletKitFactory());
+    // A level drop of 0.3 m moves the cart only up and down, where damper 500 gives a damper x
+    // step x response of 0.4: the limit never acts, and the cart follows the plain explicit
+    // damper. The reference integrates that damper here as the step does: the four springs and
+    // dampers from the pose and speed at the start of the step, then speed, then height.
+    NxScene* scene = MakeScene();
+    MakeBox(scene, NxVec3(0, -0.5f, 0), NxVec3(50, 0.5f, 50), false);
+    NxWheelShape* wheels[4];
+    NxActor* cart = Cart(scene, wheels, 500.0f, 1.05f);
+    ASSERT_NE(cart, nullptr);
+    const double dt = 1.0 / 50.0, mass = 100.0, spring = 20000.0, damper = 500.0, reach = 0.2 + 0.3;
+    double y = 1.05, v = 0.0, largest = 0.0;
+    bool bounced = false;
+    for (int i = 0; i < 100; ++i)
+    {
+        const double hub = y - 0.25;  // the wheels' ray starts at the box's lower corners
+        double force = -9.81 * mass;
+        if (hub <= reach)
+            force += 4.0 * std::max(0.0, spring * (reach - hub) - damper * v);
+        v += force / mass * dt;
+        y += v * dt;
+        cart->wakeUp();
+        Step(scene, NxReal(dt));
+        largest = std::max(largest, std::fabs(double(cart->getGlobalPosition().y) - y));
+        bounced = bounced || v > 0.0;
+    }
+    ASSERT_TRUE(bounced) << "the reference must bounce for the comparison to mean anything";
+    EXPECT_LT(largest, 0.01 * 0.3) << "within 1% of the drop";
+    EXPECT_LT(largest, 1e-4) << "the same steps, to the rounding of the numbers";
+}

@@ -39,6 +39,14 @@ std::string LogCapture::Text() const
 
 bool LogCapture::Contains(const char* text) const { return Text().find(text) != std::string::npos; }
 
+int LogCapture::CountLines(const char* text) const
+{
+    int count = 0;
+    for (const CapturedLine& line : Lines())
+        count += line.text.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
 void LogCapture::Clear()
 {
     Mutex::AutoLock lock(s_Lock);

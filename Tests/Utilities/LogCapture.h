@@ -21,6 +21,8 @@ public:
     std::string Text() const;
     // True when some printed line contains the text.
     bool Contains(const char* text) const;
+    // How many printed lines contain the text.
+    int CountLines(const char* text) const;
     void Clear();
 
 private:

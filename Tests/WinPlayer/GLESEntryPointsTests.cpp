@@ -243,7 +243,14 @@ TEST(GLESLoaders, ForcedOpenGLES2PlayerLogsTheLoadedNames)
     WriteTextFile(data + "/mainData", "");
     const PlayerRun run = RunPlayer(executable, {"-force-gles20", "-batchmode", "-no-dialogs"},
                                     {"DISPLAY", "WAYLAND_DISPLAY", "VORNA_LOG_FILE"}, 60.0);
-    const std::string all = run.output + run.errors + ReadTextFile(data + "/output_log.txt");
-    EXPECT_NE(all.find("  loaded EGL: eglGetError\n"), std::string::npos) << all;
-    EXPECT_NE(all.find("  loaded GLES2: glClear\n"), std::string::npos);
+    // The libraries load once the log is open: each found name is in the log once, and the
+    // terminal gets none of them.
+    const std::string log = ReadTextFile(data + "/output_log.txt");
+    for (const char* line : {"  loaded EGL: eglGetError\n", "  loaded GLES2: glClear\n"})
+    {
+        const size_t at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << line;
+    }
+    EXPECT_EQ((run.output + run.errors).find("  loaded "), std::string::npos) << run.output << run.errors;
 }

@@ -1,7 +1,9 @@
 // Layer evaluation and blending on builder-made controllers with dense test clips: layer weights
 // and skeleton masks on the generic rig, clip-driven parameters, additive layers, an interrupted
-// transition's saved pose, a layer without leaves, and the feet pivot of the humanoid.
+// transition's saved pose, a layer without leaves, the feet pivot of the humanoid, and a state
+// that transitions into itself.
 #include <gtest/gtest.h>
+#include <cstring>
 #include "Runtime/kinemo/PoseBlending.h"
 #include "Tests/kinemo/KinemoAnimatorTestSupport.h"
 
@@ -215,5 +217,96 @@ TEST(LayerEvaluation, AHumanoidLayersBodyMaskDecidesWhatItBlends)
         EXPECT_NEAR(out.m_DX.t.x, c.delta, 1e-5f) << c.what;
         EXPECT_NEAR(out.m_GravityWeight, c.gravity, 1e-6f) << c.what;
     }
+}
+// The humanoid with one state "Loop" whose clip raises muscle 0 from 0 to 1 and drives "Drive"
+// from 2 to 6 over its second; on "Again" the state transitions into itself (0.25 of its length).
+ControllerDesc SelfTransition(UInt32 destination)
+{
+    ControllerDesc desc;
+    desc.parameters = {{"Drive", kKinemoFloatType, 0.0f}, {"Again", kKinemoBoolType, 0.0f}};
+    desc.stateMachines.resize(1);
+    desc.stateMachines[0].states = {ClipState("Loop", "Rise"), ClipState("Other", "Rise")};
+    ControllerTransitionDesc again;
+    again.name = "Again";
+    again.destination = destination;
+    again.duration = 0.25f;
+    again.atomic = false;
+    again.conditions = {When("Again")};
+    desc.stateMachines[0].states[0].transitions = {again};
+    desc.layers.resize(1);
+    desc.layers[0].name = "Base";
+    desc.layers[0].bodyMask = HumanPoseFullMask();
+    return desc;
+}
+
+std::map<std::string, TestClip> RiseClips()
+{
+    std::map<std::string, TestClip> clips;
+    clips["Rise"].curves = {SlotCurve(42, 0.0f, 1.0f), ValueCurve("Drive", 2.0f, 6.0f)};
+    return clips;
+}
+
+// The frames of the test: the state runs half its length, the transition fires, then runs 0.3 of
+// its way; returns false when the rig was not in transition at the end.
+bool RunIntoTransition(AnimatorRig& rig)
+{
+    rig.Step(0.5f);
+    rig.Bool("Again") = true;
+    rig.Step(0.1f);
+    rig.Step(0.075f);
+    return rig.Controller().m_StateMachineMemory[0]->m_InTransition;
+}
+
+// Every clip record of the rig without its second record: the blend as it was with one record
+// per leaf slot.
+void DropSecondEvaluations(AnimatorRig& rig)
+{
+    ControllerWorkspace& cw = *rig.workspace->m_ControllerWorkspace;
+    for (UInt32 l = 0; l < cw.m_LayerCount; ++l)
+        for (UInt32 s = 0; s < LayerLeafSlotCount(rig.Constant(), l); ++s)
+            if (ClipMemory* memory = cw.m_LayerClipMemory[l][s])
+            {
+                DestroyClipMemory(memory->m_SecondEvaluation, rig.heap);
+                memory->m_SecondEvaluation = nullptr;
+            }
+}
+
+TEST(LayerEvaluation, AStateThatTransitionsIntoItselfBlendsItsTwoTimes)
+{
+    AnimatorRig rig(SelfTransition(0), true, RiseClips());
+    ASSERT_TRUE(RunIntoTransition(rig));
+    const StateMachineOutput& machine = *rig.workspace->m_ControllerWorkspace->m_StateMachineOutput[0];
+    const float w = machine.m_BlendFactor, current = machine.m_Current.m_StateTime, next = machine.m_Next.m_StateTime;
+    ASSERT_NEAR(w, 0.3f, 1e-5f);
+    ASSERT_GT(std::fabs(next - current), 0.05f) << "the two times must differ for the test to tell them apart";
+    // The clip's curves, linear over its second, at the two times.
+    const auto muscle = [](float t) { return t; };
+    const auto drive = [](float t) { return 2.0f + 4.0f * t; };
+    EXPECT_NEAR(rig.output->m_HumanPose.m_DoFArray[0], (1.0f - w) * muscle(current) + w * muscle(next), 1e-5f);
+    EXPECT_NEAR(rig.output->m_HumanPoseBase.m_DoFArray[0], (1.0f - w) * muscle(current) + w * muscle(next), 1e-5f);
+    EXPECT_NEAR(rig.Float("Drive"), (1.0f - w) * drive(current) + w * drive(next), 1e-5f);
+
+    // One record per leaf slot lets the next time overwrite the current one's share.
+    AnimatorRig shared(SelfTransition(0), true, RiseClips());
+    DropSecondEvaluations(shared);
+    ASSERT_TRUE(RunIntoTransition(shared));
+    EXPECT_GT(std::fabs(shared.output->m_HumanPose.m_DoFArray[0] - rig.output->m_HumanPose.m_DoFArray[0]), 0.01f);
+}
+
+TEST(LayerEvaluation, ATransitionToAnotherStateBlendsAsWithOneRecordPerLeafSlot)
+{
+    AnimatorRig rig(SelfTransition(1), true, RiseClips());
+    AnimatorRig reference(SelfTransition(1), true, RiseClips());
+    DropSecondEvaluations(reference);
+    ASSERT_TRUE(RunIntoTransition(rig));
+    ASSERT_TRUE(RunIntoTransition(reference));
+    const HumanPose &a = rig.output->m_HumanPose, &b = reference.output->m_HumanPose;
+    EXPECT_EQ(0, std::memcmp(&a.m_DoFArray[0], &b.m_DoFArray[0], sizeof(float) * HumanPose::kDoFCount));
+    EXPECT_EQ(0, std::memcmp(&rig.output->m_DX, &reference.output->m_DX, sizeof(xform)));
+    const float driveA = rig.Float("Drive"), driveB = reference.Float("Drive");
+    EXPECT_EQ(0, std::memcmp(&driveA, &driveB, sizeof(float)));
+    const SkeletonPose &poseA = *rig.output->m_GenericPose, &poseB = *reference.output->m_GenericPose;
+    ASSERT_EQ(poseA.m_Count, poseB.m_Count);
+    EXPECT_EQ(0, std::memcmp(poseA.m_X.Get(), poseB.m_X.Get(), sizeof(xform) * poseA.m_Count));
 }
 }  // namespace LayerEvaluationTests

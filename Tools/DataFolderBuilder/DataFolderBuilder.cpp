@@ -719,6 +719,13 @@ bool DataFolderBuilder::Build(const std::string& folder, std::string& error) con
                 }
             }
     }
+    if (ok && m_ObjectsFilled != nullptr)
+    {
+        std::vector<Object*> all;
+        for (const auto& list : objects)
+            all.insert(all.end(), list.begin(), list.end());
+        m_ObjectsFilled(all);
+    }
     for (size_t f = 0; f < m_Files.size() && ok; ++f)
     {
         const FileDesc& file = m_Files[f];

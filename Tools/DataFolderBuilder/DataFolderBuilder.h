@@ -77,6 +77,7 @@
 #include <vector>
 
 struct DataFolderStatement;
+class Object;
 
 class DataFolderBuilder
 {
@@ -89,6 +90,10 @@ public:
     // takes back what the described managers took when they were made (the manager slots
     // are given back by Build itself).
     void SetObjectsMadeCallback(void (*callback)()) { m_ObjectsMade = callback; }
+    // Called once every described field is set and before any file is written, with every
+    // described object: the tool derives the build's own settings from what the data holds.
+    typedef void ObjectsFilledCallback(const std::vector<Object*>& objects);
+    void SetObjectsFilledCallback(ObjectsFilledCallback* callback) { m_ObjectsFilled = callback; }
 
     struct Field
     {
@@ -125,6 +130,7 @@ public:
 private:
     std::vector<FileDesc> m_Files;
     void (*m_ObjectsMade)() = nullptr;
+    ObjectsFilledCallback* m_ObjectsFilled = nullptr;
 };
 
 // True for "mainData", "level<N>", "sharedassets<N>.assets" and "Resources/vorna default resources".

@@ -3,6 +3,8 @@
 // With script assemblies, the managed runtime of the output folder ("Mono", with the
 // engine assembly and the named ones in "Managed") is started first, so that the
 // behaviours' script fields are stored in the layout the player will read them with.
+// The build settings' "usesOnMouseEvents" is set when a described script handles a mouse message
+// (OnMouseDown, ...), else cleared.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -54,6 +56,8 @@
 #include "Runtime/Mono/MonoDomainStartup.h"
 #include "Runtime/Mono/MonoInternalCalls.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoScriptingServices.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Serialize/TransferFunctions/SceneClassTransfers.h"
@@ -106,6 +110,26 @@ void RestoreRunningScriptManager()
 {
     if (s_RunningManager != nullptr)
         SetCommonScriptingClassesOwner(&s_RunningManager->GetCommonClasses());
+}
+
+// The build settings' mouse-events flag says whether the build's scripts handle a mouse message:
+// the player's frame sends the scripts their mouse messages (a ray from the mouse every frame)
+// only then.
+void SetUsesOnMouseEvents(const std::vector<Object*>& objects)
+{
+    static const char* const kMouseMessages[] = {"OnMouseEnter", "OnMouseOver", "OnMouseExit", "OnMouseDown",
+                                                 "OnMouseDrag", "OnMouseUp", "OnMouseUpAsButton"};
+    bool uses = false;
+    for (Object* object : objects)
+    {
+        const MonoScript* script = dynamic_cast<MonoScript*>(object);
+        const MonoScriptCache* cache = script != nullptr ? script->GetScriptCache() : nullptr;
+        for (const char* message : kMouseMessages)
+            uses = uses || (cache != nullptr && cache->FindMethod(message) != nullptr);
+    }
+    for (Object* object : objects)
+        if (BuildSettings* settings = dynamic_cast<BuildSettings*>(object))
+            settings->m_UsesOnMouseEvents = uses;
 }
 
 // The runtime of the data folder (its current folder from here on) with the engine assembly
@@ -261,6 +285,7 @@ int main(int argc, char** argv)
     }
     DataFolderBuilder builder;
     builder.SetObjectsMadeCallback(&RestoreRunningScriptManager);
+    builder.SetObjectsFilledCallback(&SetUsesOnMouseEvents);
     SetConsoleOutputCallback(&CountUnresolvedShaderDependencies);
     std::string error;
     if (!builder.Parse(text.str(), error) || !builder.Build(folder, error))

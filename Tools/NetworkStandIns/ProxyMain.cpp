@@ -9,9 +9,12 @@
 // (one of that server's own) without the header. A client that leaves is announced to its server
 // as a relayed 19; a server that leaves takes its clients' connections with it. With -password
 // the proxy's own connections need that password. The server password a client sends in its 132
-// is not checked: no message carries the server's password to the proxy.
+// goes on to the server behind the version of the relayed 131 (in the 132's form: a bit, then
+// i32 length and bytes when set); a server that refuses it sends 134 with 23, and the proxy
+// closes that client's connection as refused for its password.
 #include <map>
 #include <set>
+#include <vector>
 #include "Runtime/Network/Peer/BitStream.h"
 #include "Runtime/Network/Peer/NetworkPeer.h"
 #include "Runtime/Network/Peer/PeerMessageIDs.h"
@@ -83,12 +86,15 @@ private:
         bool hasPassword = false;
         if (!request.ReadInt32(one) || !named.Read(request) || !request.ReadBit(hasPassword))
             return;
+        std::vector<uint8_t> password;
         if (hasPassword)
         {
             int32_t length = 0;
-            if (!request.ReadInt32(length) || length < 0 || size_t(length) * 8 > request.GetNumberOfUnreadBits())
+            if (!request.ReadInt32(length) || length < 0 || length > NetworkPeer::kMaxPasswordLength ||
+                size_t(length) * 8 > request.GetNumberOfUnreadBits())
                 return;
-            request.IgnoreBytes(size_t(length));
+            password.resize(size_t(length));
+            request.ReadBytes(password.data(), password.size());
         }
         const SystemAddress client = packet.systemAddress;
         if (m_Servers.count(client) != 0 || m_Clients.count(client) != 0)
@@ -105,6 +111,12 @@ private:
         BitStream init;
         init.WriteUInt8(kServerInit);
         init.WriteInt32(kProxyVersion);
+        init.WriteBit(hasPassword);
+        if (hasPassword)
+        {
+            init.WriteInt32(int32_t(password.size()));
+            init.WriteBytes(password.data(), password.size());
+        }
         SendRelayed(client, init.GetData(), init.GetNumberOfBytesUsed());
     }
 
@@ -125,6 +137,12 @@ private:
         // A server speaks only to its own clients.
         if (found == m_Clients.end() || found->second != packet.systemAddress)
             return;
+        if (packet.length == kRelayHeaderBytes + 1 && packet.data[kRelayHeaderBytes] == ID_INVALID_PASSWORD)
+        {
+            m_Peer.RefuseForPassword(client);
+            m_Clients.erase(client);
+            return;
+        }
         m_Peer.Send(packet.data + kRelayHeaderBytes, packet.length - kRelayHeaderBytes, HIGH_PRIORITY, RELIABLE_ORDERED, 0,
                     client, false);
     }

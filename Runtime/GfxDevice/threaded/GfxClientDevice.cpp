@@ -269,19 +269,13 @@ void GfxClientDevice::SetBlendState(const GfxBlendStateObject* state, float alph
 void GfxClientDevice::SetRasterState(const GfxRasterStateObject* state)
 {
     const ClientRasterState* client = static_cast<const ClientRasterState*>(state);
-    if (!m_Serialize)
-        return m_RealDevice->SetRasterState(client ? client->realState : nullptr);
-    WriteCommand(GfxCmdSetRasterState);
-    Write(client);
+    CallOrWrite(&GfxDevice::SetRasterState, GfxCmdSetRasterState, client, client ? client->realState : nullptr);
 }
 
 void GfxClientDevice::SetDepthState(const GfxDepthStateObject* state)
 {
     const ClientDepthState* client = static_cast<const ClientDepthState*>(state);
-    if (!m_Serialize)
-        return m_RealDevice->SetDepthState(client ? client->realState : nullptr);
-    WriteCommand(GfxCmdSetDepthState);
-    Write(client);
+    CallOrWrite(&GfxDevice::SetDepthState, GfxCmdSetDepthState, client, client ? client->realState : nullptr);
 }
 
 void GfxClientDevice::SetStencilState(const GfxStencilStateObject* state, int stencilRef)
@@ -459,10 +453,9 @@ void GfxClientDevice::GetScissorRect(int outValues[4]) const
 void GfxClientDevice::SetTexture(ShaderType shaderType, int unit, int samplerUnit, GfxTextureId texture, int dim,
                                  float bias)
 {
-    if (!m_Serialize)
-        return m_RealDevice->SetTexture(shaderType, unit, samplerUnit, texture, dim, bias);
-    WriteCommand(GfxCmdSetTexture);
-    Write(GfxCmdSetTextureBlock{ SInt32(shaderType), unit, samplerUnit, texture, dim, bias });
+    CallOrWrite(&GfxDevice::SetTexture, GfxCmdSetTexture,
+                GfxCmdSetTextureBlock{ SInt32(shaderType), unit, samplerUnit, texture, dim, bias },
+                shaderType, unit, samplerUnit, texture, dim, bias);
 }
 
 void GfxClientDevice::SetTextureParams(GfxTextureId texture, int texDim, int filter, int wrap, int anisoLevel,
@@ -540,10 +533,7 @@ GpuProgram* GfxClientDevice::CreateGpuProgram(Prismel::ProgramVariant& variant, 
 
 void GfxClientDevice::DestroyGpuProgram(GpuProgram* program)
 {
-    if (!m_Serialize)
-        return m_RealDevice->DestroyGpuProgram(program);
-    WriteCommand(GfxCmdDestroyGpuProgram);
-    Write(program);
+    CallOrWrite(&GfxDevice::DestroyGpuProgram, GfxCmdDestroyGpuProgram, program, program);
 }
 
 void GfxClientDevice::SetConstantBufferInfo(int id, int size)
@@ -1314,50 +1304,34 @@ void GfxClientDevice::ReleaseThreadOwnership()
 
 void GfxClientDevice::ImmediateVertex(float x, float y, float z)
 {
-    if (!m_Serialize)
-        return m_RealDevice->ImmediateVertex(x, y, z);
-    WriteCommand(GfxCmdImmediateVertex);
-    Write(GfxCmdVec3Block{ x, y, z });
+    CallOrWrite(&GfxDevice::ImmediateVertex, GfxCmdImmediateVertex, GfxCmdVec3Block{ x, y, z }, x, y, z);
 }
 
 void GfxClientDevice::ImmediateNormal(float x, float y, float z)
 {
-    if (!m_Serialize)
-        return m_RealDevice->ImmediateNormal(x, y, z);
-    WriteCommand(GfxCmdImmediateNormal);
-    Write(GfxCmdVec3Block{ x, y, z });
+    CallOrWrite(&GfxDevice::ImmediateNormal, GfxCmdImmediateNormal, GfxCmdVec3Block{ x, y, z }, x, y, z);
 }
 
 void GfxClientDevice::ImmediateColor(float r, float g, float b, float a)
 {
-    if (!m_Serialize)
-        return m_RealDevice->ImmediateColor(r, g, b, a);
-    WriteCommand(GfxCmdImmediateColor);
-    Write(GfxCmdColorBlock{ r, g, b, a });
+    CallOrWrite(&GfxDevice::ImmediateColor, GfxCmdImmediateColor, GfxCmdColorBlock{ r, g, b, a }, r, g, b, a);
 }
 
 void GfxClientDevice::ImmediateTexCoordAll(float x, float y, float z)
 {
-    if (!m_Serialize)
-        return m_RealDevice->ImmediateTexCoordAll(x, y, z);
-    WriteCommand(GfxCmdImmediateTexCoordAll);
-    Write(GfxCmdVec3Block{ x, y, z });
+    CallOrWrite(&GfxDevice::ImmediateTexCoordAll, GfxCmdImmediateTexCoordAll, GfxCmdVec3Block{ x, y, z }, x, y, z);
 }
 
 void GfxClientDevice::ImmediateTexCoord(int unit, float x, float y, float z)
 {
-    if (!m_Serialize)
-        return m_RealDevice->ImmediateTexCoord(unit, x, y, z);
-    WriteCommand(GfxCmdImmediateTexCoord);
-    Write(GfxCmdTexCoordBlock{ unit, x, y, z });
+    CallOrWrite(&GfxDevice::ImmediateTexCoord, GfxCmdImmediateTexCoord,
+                GfxCmdTexCoordBlock{ unit, x, y, z },
+                unit, x, y, z);
 }
 
 void GfxClientDevice::ImmediateBegin(GfxPrimitiveType type)
 {
-    if (!m_Serialize)
-        return m_RealDevice->ImmediateBegin(type);
-    WriteCommand(GfxCmdImmediateBegin);
-    Write(SInt32(type));
+    CallOrWrite(&GfxDevice::ImmediateBegin, GfxCmdImmediateBegin, SInt32(type), type);
 }
 
 void GfxClientDevice::ImmediateEnd()
@@ -1502,10 +1476,7 @@ void GfxClientDevice::SynchronizeStats()
 
 void GfxClientDevice::BeginProfileEvent(const char* name)
 {
-    if (!m_Serialize)
-        return m_RealDevice->BeginProfileEvent(name);
-    WriteCommand(GfxCmdBeginProfileEvent);
-    Write(name);
+    CallOrWrite(&GfxDevice::BeginProfileEvent, GfxCmdBeginProfileEvent, name, name);
 }
 
 void GfxClientDevice::EndProfileEvent()
@@ -1548,10 +1519,7 @@ void* GfxClientDevice::GetNativeTexturePointer(GfxTextureId id)
 
 void GfxClientDevice::IssuePluginEvent(int eventID)
 {
-    if (!m_Serialize)
-        return m_RealDevice->IssuePluginEvent(eventID);
-    WriteCommand(GfxCmdIssuePluginEvent);
-    Write(SInt32(eventID));
+    CallOrWrite(&GfxDevice::IssuePluginEvent, GfxCmdIssuePluginEvent, SInt32(eventID), eventID);
 }
 
 // Compute ------------------------------------------------------------------------------------
@@ -1585,10 +1553,9 @@ void GfxClientDevice::GetComputeBufferData(UInt32 bufferHandle, void* dest, int 
 
 void GfxClientDevice::CopyComputeBufferCount(UInt32 srcBuffer, UInt32 dstBuffer, UInt32 dstOffset)
 {
-    if (!m_Serialize)
-        return m_RealDevice->CopyComputeBufferCount(srcBuffer, dstBuffer, dstOffset);
-    WriteCommand(GfxCmdCopyComputeBufferCount);
-    Write(GfxCmdThreeWordBlock{ srcBuffer, dstBuffer, dstOffset });
+    CallOrWrite(&GfxDevice::CopyComputeBufferCount, GfxCmdCopyComputeBufferCount,
+                GfxCmdThreeWordBlock{ srcBuffer, dstBuffer, dstOffset },
+                srcBuffer, dstBuffer, dstOffset);
 }
 
 void GfxClientDevice::SetRandomWriteTargetBuffer(int index, UInt32 bufferHandle)
@@ -1609,34 +1576,28 @@ void GfxClientDevice::ClearRandomWriteTargets()
 
 void GfxClientDevice::CreateComputeBuffer(UInt32 bufferHandle, size_t count, size_t stride, UInt32 flags)
 {
-    if (!m_Serialize)
-        return m_RealDevice->CreateComputeBuffer(bufferHandle, count, stride, flags);
-    WriteCommand(GfxCmdCreateComputeBuffer);
-    Write(GfxCmdFourWordBlock{ bufferHandle, UInt32(count), UInt32(stride), flags });
+    CallOrWrite(&GfxDevice::CreateComputeBuffer, GfxCmdCreateComputeBuffer,
+                GfxCmdFourWordBlock{ bufferHandle, UInt32(count), UInt32(stride), flags },
+                bufferHandle, count, stride, flags);
 }
 
 void GfxClientDevice::DestroyComputeBuffer(UInt32 bufferHandle)
 {
-    if (!m_Serialize)
-        return m_RealDevice->DestroyComputeBuffer(bufferHandle);
-    WriteCommand(GfxCmdDestroyComputeBuffer);
-    Write(bufferHandle);
+    CallOrWrite(&GfxDevice::DestroyComputeBuffer, GfxCmdDestroyComputeBuffer, bufferHandle, bufferHandle);
 }
 
 void GfxClientDevice::DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)
 {
-    if (!m_Serialize)
-        return m_RealDevice->DrawProcedural(topology, vertexCount, instanceCount);
-    WriteCommand(GfxCmdDrawProcedural);
-    Write(GfxCmdThreeWordBlock{ UInt32(topology), UInt32(vertexCount), UInt32(instanceCount) });
+    CallOrWrite(&GfxDevice::DrawProcedural, GfxCmdDrawProcedural,
+                GfxCmdThreeWordBlock{ UInt32(topology), UInt32(vertexCount), UInt32(instanceCount) },
+                topology, vertexCount, instanceCount);
 }
 
 void GfxClientDevice::DrawProceduralIndirect(GfxPrimitiveType topology, UInt32 bufferHandle, UInt32 argsOffset)
 {
-    if (!m_Serialize)
-        return m_RealDevice->DrawProceduralIndirect(topology, bufferHandle, argsOffset);
-    WriteCommand(GfxCmdDrawProceduralIndirect);
-    Write(GfxCmdThreeWordBlock{ UInt32(topology), bufferHandle, argsOffset });
+    CallOrWrite(&GfxDevice::DrawProceduralIndirect, GfxCmdDrawProceduralIndirect,
+                GfxCmdThreeWordBlock{ UInt32(topology), bufferHandle, argsOffset },
+                topology, bufferHandle, argsOffset);
 }
 
 void GfxClientDevice::SetRandomWriteTargetTexture(int index, RenderSurfaceRef rs)

@@ -258,6 +258,16 @@ private:
     void WriteCommand(GfxCommand command) { WriteGfxCommand(*m_CurrentStream, command); }
     template<class T> void Write(const T& value) { WriteGfxCommandField(*m_CurrentStream, value); }
     void WriteBool(bool value) { WriteGfxCommandBool(*m_CurrentStream, value); }
+    // A call with one payload: made on the real device at once when commands are not serialized,
+    // else written as the command followed by the payload.
+    template<class Device, class Payload, class... Params, class... Args>
+    void CallOrWrite(void (Device::*call)(Params...), GfxCommand command, const Payload& payload, Args... args)
+    {
+        if (!m_Serialize)
+            return (m_RealDevice->*call)(args...);
+        WriteCommand(command);
+        Write(payload);
+    }
     void WriteMatrixCommand(GfxCommand command, const float matrix[16]);
     void WriteVectorCommand(GfxCommand command, const float vector[4]);
     void WriteRectCommand(GfxCommand command, int x, int y, int width, int height);

@@ -156,9 +156,39 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     TransferModules(transfer);
     if (transfer.IsReading())
     {
+        LimitDamagedStoredValues();
         m_State.supportsProcedural = CheckSupportsProcedural();
         m_State.invalidateProcedural = true;
     }
+}
+
+void ParticleSystem::LimitDamagedStoredValues()
+{
+    // Values the ordinary clamps let through but under which a frame would never end: an
+    // infinite or enormous speed (steps that change nothing), a cap beyond what a system holds
+    // (allocations that fail on every step), an infinite rate.
+    const char* damaged = nullptr;
+    float& speed = m_ReadOnlyState.speed;
+    if (!(speed <= kMaxStoredPlaybackSpeed))
+    {
+        damaged = "playback speed";
+        speed = kMaxStoredPlaybackSpeed;
+    }
+    if (m_InitialModule.GetMaxNumParticles() > int(kMaxParticleCount))
+    {
+        damaged = damaged != nullptr ? damaged : "particle cap (maxNumParticles)";
+        m_InitialModule.SetMaxNumParticles(int(kMaxParticleCount));
+    }
+    MinMaxCurve& rate = m_EmissionModule.GetRate();
+    if (!std::isfinite(rate.GetScalar()))
+    {
+        damaged = damaged != nullptr ? damaged : "emission rate";
+        rate.SetScalar(0.0f);
+        rate.Rebuild();
+    }
+    if (damaged != nullptr)
+        ErrorStringObject(Format("Particle System %s has a damaged %s; it is limited to what a frame can run.", GetName(), damaged),
+                          GetInstanceID());
 }
 
 void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -647,13 +677,16 @@ void ParticleSystem::SetGravityModifier(float value)
 
 namespace
 {
+// The update jobs read the shape's mesh vertices: they finish before the vertices change or go.
 void ParticleSystemOnDidDeleteMesh(void* receiver, int, MessageData&)
 {
+    ParticleSystem::SyncJobs();
     static_cast<ParticleSystem*>(static_cast<Vorna::Component*>(receiver))->GetShapeModule().OnMeshDeleted();
 }
 
 void ParticleSystemOnDidModifyMesh(void* receiver, int, MessageData&)
 {
+    ParticleSystem::SyncJobs();
     static_cast<ParticleSystem*>(static_cast<Vorna::Component*>(receiver))->GetShapeModule().BuildMeshData();
 }
 

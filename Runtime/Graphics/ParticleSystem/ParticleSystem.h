@@ -45,6 +45,14 @@ public:
     ParticleSystem(MemLabelId label, ObjectCreationMode mode);
     ~ParticleSystem() override;
 
+    // The most particles one system holds, whatever its cap says (about 70 MB of arrays).
+    enum { kMaxParticleCount = 1 << 20 };
+    // The largest stored playback speed taken as it stands; a larger or infinite one is damage.
+    static constexpr float kMaxStoredPlaybackSpeed = 1000.0f;
+    // One update runs steps until it has done this much work (each step counts its particles
+    // plus kStepWorkOverhead); the rest of its time is dropped, so that a frame always ends.
+    enum { kMaxUpdateWork = 1 << 24, kStepWorkOverhead = 256 };
+
     // The Component fields, the state block, then the modules under their type names, each
     // checked after a read; readers recompute supports procedural.
     template<class TransferFunction>
@@ -234,6 +242,10 @@ private:
     void SimulateParticles(ParticleSystemParticles& ps, size_t fromIndex, float dt);
     void AdvanceTime(float step);
     void UpdateSteps(ParticleSystemParticles& ps, size_t startIndex, float step, bool replayMode);
+    // The cap that spawning keeps to: the InitialModule's, within kMaxParticleCount.
+    size_t GetParticleCapacity() const;
+    // After a read: clamps stored values that no frame could run with and names them once.
+    void LimitDamagedStoredValues();
     void AddEmitReplay(float t1, float step, size_t rateCount, size_t count);
     void ReplayEmits();
     static int UpdateJob(void* system);

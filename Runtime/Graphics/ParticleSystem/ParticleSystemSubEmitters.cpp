@@ -109,12 +109,14 @@ void ParticleSystem::EmitFromCommand(ParticleSystem& target, const SubEmitterEmi
     if (target.m_ReadOnlyState.looping)
         t = std::fmod(t, target.m_ReadOnlyState.lengthInSec);
     ParticleSystemParticles& ps = intoStaging ? target.m_ParticlesStaging : target.m_Particles;
-    const size_t cap = size_t(std::max(target.m_InitialModule.GetMaxNumParticles(), 0));
+    const size_t cap = target.GetParticleCapacity();
     size_t first = ps.array_size();
     const size_t count = std::min(first + size_t(n), cap);
     first = std::min(first, count);
     if (count > ps.array_size())
         ps.ArrayResize(count);
+    if (ps.array_size() != std::max(count, first) || ps.lifetime.size() != ps.array_size())
+        return;
     ParticleSystemEmissionState emission;
     emission.m_ParticleSpacing = command.emissionGap;
     emission.m_ToEmitAccumulator = command.emissionRemainder;
@@ -125,8 +127,11 @@ void ParticleSystem::EmitFromCommand(ParticleSystem& target, const SubEmitterEmi
     // Catch up by whole fixed steps for the time the event waited in the queue.
     TimeManager* time = GetTimeManagerPtr();
     const float fixed = time != nullptr ? time->GetFixedDeltaTime() : 0.0f;
+    // Bounded like a frame's steps: a huge wait would never count down.
+    size_t steps = 0;
     if (fixed > 0.0001f)
-        for (float remaining = command.timeSinceEvent; remaining >= fixed; remaining -= fixed)
+        for (float remaining = command.timeSinceEvent;
+             remaining >= fixed && steps < size_t(kMaxUpdateWork / kStepWorkOverhead); remaining -= fixed, ++steps)
         {
             const size_t end = ps.array_size();
             if (first >= end)

@@ -198,9 +198,20 @@ void ParticleSystem::UpdateSteps(ParticleSystemParticles& ps, size_t startIndex,
         state.accumulatedDt = std::max(0.0f, -state.delayT);
         state.delayT = std::max(0.0f, state.delayT);
     }
-    size_t n = size_t(state.accumulatedDt / step);
+    // A huge time (a script's speed, a long prewarm) would ask for more steps than a frame can
+    // run, or for steps that no longer change the remaining time: the work is bounded and the
+    // rest of the time dropped.
+    const float wanted = state.accumulatedDt / step;
+    size_t n = wanted < float(kMaxUpdateWork) ? size_t(wanted) : size_t(kMaxUpdateWork);
+    size_t work = 0;
     while (state.accumulatedDt >= step)
     {
+        work += ps.array_size() + kStepWorkOverhead;
+        if (work > size_t(kMaxUpdateWork))
+        {
+            state.accumulatedDt = 0.0f;
+            break;
+        }
         n = n > 0 ? n - 1 : 0;
         const float t0 = state.t;
         AdvanceTime(step);
@@ -273,18 +284,29 @@ void ParticleSystem::SimulateParticles(ParticleSystemParticles& ps, size_t fromI
             ps.rotation[i] += ps.rotationalSpeed[i] * dt;
 }
 
+size_t ParticleSystem::GetParticleCapacity() const
+{
+    return size_t(std::min(std::max(m_InitialModule.GetMaxNumParticles(), 0), int(kMaxParticleCount)));
+}
+
 void ParticleSystem::SpawnParticles(ParticleSystemParticles& ps, float, float t1, float dt, size_t rateCount,
                                     size_t count, size_t n)
 {
     if (count == 0)
         return;
     const size_t old = ps.array_size();
-    const size_t cap = size_t(std::max(m_InitialModule.GetMaxNumParticles(), 0));
+    const size_t cap = GetParticleCapacity();
     // Above the cap (lowered by a script) nothing is spawned and nothing is dropped.
     const size_t newCount = std::min(old + count, cap);
     if (newCount <= old)
         return;
     ps.ArrayResize(newCount);
+    // A growth that failed leaves the arrays as they were: nothing is started past them.
+    if (ps.array_size() != newCount || ps.lifetime.size() != newCount || ps.startLifetime.size() != newCount)
+    {
+        ps.ArrayResize(old);
+        return;
+    }
     const Matrix4x4f emission = m_ReadOnlyState.moveWithTransform ? Matrix4x4f() : m_State.localToWorld;
     InitializeParticles(ps, old, dt, t1, rateCount, n, emission, m_State.emissionState, m_State.emitterVelocity);
 }
@@ -334,8 +356,7 @@ void ParticleSystem::AddEmitReplay(float t1, float step, size_t rateCount, size_
     size_t total = 0;
     for (const ParticleSystemEmitReplay& record : m_State.emitReplay)
         total += record.m_ParticlesToEmit;
-    const size_t cap = size_t(std::max(m_InitialModule.GetMaxNumParticles(), 0));
-    const size_t limit = std::min(total + count, cap);
+    const size_t limit = std::min(total + count, GetParticleCapacity());
     if (limit <= total)
         return;
     ParticleSystemEmitReplay record;
@@ -351,6 +372,12 @@ void ParticleSystem::AddEmitReplay(float t1, float step, size_t rateCount, size_
 void ParticleSystem::ReplayEmits()
 {
     ParticleSystemParticles& ps = m_Particles;
+    // The records hold at most the cap together: reserved at once, since the arrays grow by
+    // exactly what they are asked for and one particle at a time would copy them every time.
+    size_t total = 0;
+    for (const ParticleSystemEmitReplay& record : m_State.emitReplay)
+        total += record.m_ParticlesToEmit;
+    ps.ArrayResize(std::min(total, GetParticleCapacity()));
     ps.ArrayResize(0);
     const Matrix4x4f emission = m_ReadOnlyState.moveWithTransform ? Matrix4x4f() : m_State.localToWorld;
     const Vector3f g = m_InitialModule.GetGravity(m_ReadOnlyState, m_State);

@@ -61,6 +61,7 @@ NavMeshStatus NavQuery::BeginPathSearch(PolygonRef startRef, PolygonRef endRef, 
     start->m_ParentAndState = kNodeOpen;
     start->m_Cost = 0.0f;
     start->m_Total = heuristic;
+    start->m_Heuristic = heuristic;
     m_OpenList->Push(start);
     m_Search.m_BestNode = start;
     m_Search.m_BestHeuristic = heuristic;
@@ -135,7 +136,8 @@ NavMeshStatus NavQuery::StepPathSearch(int maxIterations, int* doneIterations)
                 m_Search.m_Status |= kNavMeshOutOfNodes;
                 continue;
             }
-            if ((node->m_ParentAndState & (kNodeOpen | kNodeClosed)) == 0)
+            const bool firstReached = (node->m_ParentAndState & (kNodeOpen | kNodeClosed)) == 0;
+            if (firstReached)
             {
                 Vector3f left, right;
                 unsigned char fromType, toType;
@@ -158,12 +160,15 @@ NavMeshStatus NavQuery::StepPathSearch(int maxIterations, int* doneIterations)
                 cost += StepCost(node->m_Position, m_Search.m_EndPos, neighbourTile, neighbourPoly);
                 heuristic = 0.0f;
             }
-            else
+            else if (firstReached)
             {
                 Vector3f projected = m_Search.m_EndPos;
                 ProjectToPoly(neighbourRef, m_Search.m_EndPos, &projected);
                 heuristic = Distance3D(projected, m_Search.m_EndPos) * kHeuristicScale;
+                node->m_Heuristic = heuristic;
             }
+            else
+                heuristic = node->m_Heuristic;
             if (heuristic < m_Search.m_BestHeuristic)
             {
                 m_Search.m_BestHeuristic = heuristic;

@@ -18,6 +18,9 @@ struct SearchNode
     float m_Total;
     uint32_t m_ParentAndState;  // parent index + 1 in the low 30 bits, kNodeOpen, kNodeClosed
     PolygonRef m_Id;
+    // The path search's heuristic of the node's polygon, worked out when the search first reaches
+    // it (it depends on the polygon and the end alone), so later visits skip the projection.
+    float m_Heuristic;
 
     uint32_t GetParent() const { return m_ParentAndState & kNodeParentMask; }
     void SetParent(uint32_t parent) { m_ParentAndState = (m_ParentAndState & ~kNodeParentMask) | (parent & kNodeParentMask); }

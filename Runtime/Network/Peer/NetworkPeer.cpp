@@ -8,6 +8,8 @@
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Network/Peer/StringCompressor.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 // Sections: connection records and wire constants; start-up and shutdown; connecting and
 // closing; sending and receiving; the handshake; unconnected pings; RPCs.
@@ -18,6 +20,8 @@ namespace
 constexpr enet_uint32 kNetworkPeerProtocolWord = 0x56504E31u;  // "VPN1"
 // The data word of a disconnect that the other side should report as a notice (19).
 constexpr enet_uint32 kNetworkPeerDisconnectNotice = 0x56444953u;
+// The data word of a disconnect that the other side should report as a refused password (23).
+constexpr enet_uint32 kNetworkPeerPasswordRefusal = 0x56505752u;
 // Channels: engine traffic, and the handshake of the layer.
 constexpr enet_uint8 kNetworkPeerUserChannel = 0;
 constexpr enet_uint8 kNetworkPeerControlChannel = 1;
@@ -37,6 +41,25 @@ constexpr uint8_t kNetworkPeerPong = 2;
 constexpr uint8_t kNetworkPeerPunch = 3;
 constexpr uint8_t kNetworkPeerPunchReply = 4;
 constexpr size_t kNetworkPeerDatagramBytes = 4 + 1 + 8 + 8;
+
+// IDs below the engine's range that other peers send on the wire: RPCs, the facilitator's NAT
+// messages, the master server's database messages and the connection tester's NAT type test.
+// Every other such ID is a status this layer raises itself (connected, refused, lost, pong,
+// punch-through results) and is never taken from a packet.
+bool NetworkPeerIsWireID(uint8_t id)
+{
+    return id == ID_RPC || (id >= ID_NAT_PUNCHTHROUGH_REQUEST && id <= ID_NAT_ALREADY_IN_PROGRESS) ||
+           (id >= ID_DATABASE_QUERY_REQUEST && id <= ID_DATABASE_INCORRECT_PASSWORD) ||
+           id == ID_NAT_TYPE_DETECTION_REQUEST || id == ID_NAT_TYPE_DETECTION_RESULT || id >= 127;
+}
+
+// The ID a data packet acts as: the one behind a time stamp when it has one.
+uint8_t NetworkPeerEffectiveID(const uint8_t* data, size_t length)
+{
+    if (data[0] != ID_TIMESTAMP)
+        return data[0];
+    return length > 9 ? data[9] : uint8_t(ID_TIMESTAMP);
+}
 
 SystemAddress NetworkPeerAddressOf(const ENetAddress& address) { return SystemAddress(address.host, address.port); }
 
@@ -65,6 +88,7 @@ struct NetworkPeer::Connection
     PeerGUID guid;
     uint64_t deadlineMs = 0;        // connecting or awaiting the handshake until then
     EngineString password;          // what an outgoing connection presents
+    bool forgedStatusLogged = false;  // a status ID it sent was dropped and logged
 };
 
 // Start-up and shutdown -----------------------------------------------------------------------
@@ -190,6 +214,13 @@ bool NetworkPeer::Connect(const char* host, uint16_t port, const char* password,
 
 void NetworkPeer::CloseConnection(SystemAddress target, bool sendNotification)
 {
+    CloseWith(target, sendNotification ? kNetworkPeerDisconnectNotice : 0);
+}
+
+void NetworkPeer::RefuseForPassword(SystemAddress target) { CloseWith(target, kNetworkPeerPasswordRefusal); }
+
+void NetworkPeer::CloseWith(SystemAddress target, uint32_t noticeWord)
+{
     if (m_Host == nullptr)
         return;
     for (size_t i = 0; i < m_Host->peerCount; ++i)
@@ -198,11 +229,11 @@ void NetworkPeer::CloseConnection(SystemAddress target, bool sendNotification)
         Connection* connection = static_cast<Connection*>(peer->data);
         if (connection == nullptr || connection->address != target)
             continue;
-        if (sendNotification && connection->state == Connection::kConnected)
+        if (noticeWord != 0 && connection->state == Connection::kConnected)
         {
             // The record goes with the disconnect event, which reports nothing for a closed one.
             connection->state = Connection::kRefused;
-            enet_peer_disconnect_later(peer, kNetworkPeerDisconnectNotice);
+            enet_peer_disconnect_later(peer, noticeWord);
             enet_host_flush(m_Host);
         }
         else
@@ -578,6 +609,19 @@ void NetworkPeer::HandleReceive(ENetPeer* peer, const uint8_t* data, size_t leng
     // Engine traffic only from connections that completed the handshake.
     if (channel != kNetworkPeerUserChannel || connection->state != Connection::kConnected)
         return;
+    const uint8_t id = NetworkPeerEffectiveID(data, length);
+    if (!NetworkPeerIsWireID(id))
+    {
+        // A forged status (say 19 or 20) would make the other side believe this connection
+        // left while it stays open.
+        if (!connection->forgedStatusLogged)
+        {
+            connection->forgedStatusLogged = true;
+            ErrorString(Format("Dropped status message %d sent by %s: status messages are raised only by the local peer.",
+                               int(id), connection->address.ToString().c_str()));
+        }
+        return;
+    }
     if (m_NatPunchthroughClient && data[0] == ID_NAT_CONNECT_AT_ADDRESS)
         HandleConnectAtAddress(data, length);
     else
@@ -590,7 +634,9 @@ void NetworkPeer::HandleDisconnect(ENetPeer* peer, uint32_t data)
     if (connection != nullptr)
     {
         if (connection->state == Connection::kConnected)
-            QueueStatus(data == kNetworkPeerDisconnectNotice ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST,
+            QueueStatus(data == kNetworkPeerDisconnectNotice   ? uint8_t(ID_DISCONNECTION_NOTIFICATION)
+                        : data == kNetworkPeerPasswordRefusal ? uint8_t(ID_INVALID_PASSWORD)
+                                                              : uint8_t(ID_CONNECTION_LOST),
                         connection->address, connection->guid);
         else if (connection->state == Connection::kConnecting)
             QueueStatus(ID_CONNECTION_ATTEMPT_FAILED, connection->address, kUnassignedPeerGUID);

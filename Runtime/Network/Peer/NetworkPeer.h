@@ -90,6 +90,9 @@ public:
     // Closes one connection; with sendNotification the other side gets 19, else it finds 20 once
     // the connection times out there.
     void CloseConnection(SystemAddress target, bool sendNotification);
+    // Closes one connection as refused for its password: the other side gets 23 instead of 19.
+    // A relay closes this way a client that the server behind it refused.
+    void RefuseForPassword(SystemAddress target);
     // True for a connected address; with includeInProgress also while connecting.
     bool IsConnected(SystemAddress target, bool includeInProgress = false) const;
     unsigned NumberOfConnections() const;
@@ -162,6 +165,8 @@ private:
     void HandleControl(_ENetPeer* enetPeer, Connection& connection, BitStream& message);
     void CheckDeadlines();
     void DropConnection(_ENetPeer* enetPeer);
+    // Closes the connections to target, telling the other side the word (0 = without notice).
+    void CloseWith(SystemAddress target, uint32_t noticeWord);
     void QueueStatus(uint8_t id, SystemAddress address, PeerGUID guid);
     void QueuePacket(const uint8_t* data, size_t length, SystemAddress address, PeerGUID guid);
     bool SendControl(_ENetPeer* enetPeer, const BitStream& message);

@@ -6,6 +6,7 @@
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Threads/HighResolutionTimer.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -148,7 +149,7 @@ bool GeneralConnection::HasUnsentData()
 {
     Mutex::AutoLock lock(m_ConnectionsLock);
     for (const auto& entry : m_Connections)
-        if (entry.second->stream.IsConnected() && entry.second->stream.GetSendBuffer().GetSize() != 0)
+        if (!entry.second->broken && entry.second->stream.IsConnected() && entry.second->stream.GetSendBuffer().GetSize() != 0)
             return true;
     return false;
 }
@@ -240,8 +241,23 @@ void GeneralConnection::SendMessage(UInt32 guid, UInt16 messageID, const void* d
 
 void GeneralConnection::WaitForFinish()
 {
+    // A host that never reads would otherwise hold the player at quit for as long as it likes.
+    const UInt64 start = GetHighResolutionTicks();
     for (int round = 0; HasUnsentData(); ++round)
     {
+        if (TicksToNanoseconds(GetHighResolutionTicksSince(start)) >= UInt64(m_FinishTimeoutMs) * 1000000u)
+        {
+            ErrorString(Format("Waiting for finish gave up after %u ms: the development host did not take the data sent to it.",
+                               unsigned(m_FinishTimeoutMs)));
+            Mutex::AutoLock lock(m_ConnectionsLock);
+            std::vector<UInt32, stl_allocator<UInt32, kMemNetworkTempId, 4> > stalled;
+            for (const auto& entry : m_Connections)
+                if (entry.second->stream.GetSendBuffer().GetSize() != 0)
+                    stalled.push_back(entry.first);
+            for (UInt32 guid : stalled)
+                Disconnect(guid);
+            return;
+        }
         if (round % 61 == 0)
             LogPrintf("Waiting for finish\n");
         ProcessMessages();

@@ -22,7 +22,8 @@ public:
         kMessageHeaderBytes = 8,
         kStreamBufferBytes = 8388608,  // each direction of each connection
         kProfilerFrameMessage = 0x20,
-        kProcessMessagesBudgetMs = 20
+        kProcessMessagesBudgetMs = 20,
+        kDefaultFinishTimeoutMs = 3000
     };
     // Receives one message's payload (valid during the call), its size and the sender's GUID.
     typedef void (*MessageHandler)(const void* data, UInt32 size, UInt32 guid);
@@ -30,8 +31,12 @@ public:
 
     GeneralConnection();
     virtual ~GeneralConnection();
-    // Processes messages until no connection has unsent data.
+    // Processes messages until no connection has unsent data, for at most the finish timeout:
+    // then it logs that it gave up and closes the connections still holding data.
     virtual void WaitForFinish();
+    // How long WaitForFinish waits for a host to take the data (kDefaultFinishTimeoutMs).
+    void SetFinishTimeoutMs(UInt32 timeoutMs) { m_FinishTimeoutMs = timeoutMs; }
+    UInt32 GetFinishTimeoutMs() const { return m_FinishTimeoutMs; }
 
     // guid 0: every connection; another value: that connection only (nothing when unknown).
     void SendMessage(UInt32 guid, UInt16 messageID, const void* data, UInt32 size);
@@ -41,10 +46,11 @@ public:
     void UnregisterConnectCallback(ConnectCallback callback);
 
     // Delivers the received messages for up to 20 ms, then removes the connections whose
-    // stream closed or that sent a malformed header.
+    // stream closed or that sent a malformed header (with whatever they had not sent).
     void ProcessMessages();
     void Disconnect(UInt32 guid);
     void DisconnectAll();
+    // True when a connection that is neither closed nor broken has data left to send.
     bool HasUnsentData();
     int GetConnectionCount();
 
@@ -97,6 +103,7 @@ protected:
     std::vector<ConnectCallback, stl_allocator<ConnectCallback, kMemNetworkId, sizeof(void*)> > m_ConnectCallbacks;
     bool m_ForwardingArmed;
     UInt32 m_PlayerGUID;
+    UInt32 m_FinishTimeoutMs = kDefaultFinishTimeoutMs;
 
 public:
     // True except while a message is being sent: a send never forwards its own log lines.

@@ -230,7 +230,7 @@ TEST(OcclusionDataLoad, TileTreeDeeperThan31LevelsIsRefused)
 
 // Every word of every fixture, in both byte orders, replaced by a few values: the load either
 // refuses the data or everything the accessors reach lies inside it (the sanitizer build
-// checks the reads).
+// checks the reads); cut short before the replaced word, the data is refused.
 TEST(OcclusionDataLoad, MutatedFixturesLoadSafely)
 {
     const uint32_t values[] = {0, 1, 0xFFFFFFFFu, 0x10, 0x7FFFFFFFu};
@@ -248,7 +248,11 @@ TEST(OcclusionDataLoad, MutatedFixturesLoadSafely)
                     LLVMFuzzerTestOneInput(m.data(), m.size());
                     std::vector<uint8_t> truncated(m.begin(), m.begin() + long(w));
                     if (v == 0)
+                    {
                         LLVMFuzzerTestOneInput(truncated.data(), truncated.size());
+                        // Data cut short leaves no visibility data behind.
+                        EXPECT_EQ(Load(truncated), nullptr) << w;
+                    }
                 }
         }
     }

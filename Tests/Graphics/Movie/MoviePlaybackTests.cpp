@@ -191,11 +191,9 @@ TEST_F(MoviePlaybackTest, SoundReachesTheClipAsVorbisFileDecodesIt)
     {
         playback.Update();
         maxQueued = std::max(maxQueued, clip.GetQueuedBytes());
-        // Whole buffers only: a full buffer waits until the queue takes all of it.
-        if (playback.IsPlaying())
-        {
-            EXPECT_EQ(0u, (queued.size() * 2 + clip.GetQueuedBytes()) % kMovieAudioBufferBytes);
-        }
+        // Whole buffers only: a full buffer waits until the queue takes all of it (the last,
+        // partial one is filled up with silence).
+        EXPECT_EQ(0u, (queued.size() * 2 + clip.GetQueuedBytes()) % kMovieAudioBufferBytes);
         // The mixer takes less than a buffer per frame.
         SInt16 out[5000];
         const unsigned got = clip.ReadQueue(out, sizeof(out));
@@ -203,13 +201,16 @@ TEST_F(MoviePlaybackTest, SoundReachesTheClipAsVorbisFileDecodesIt)
     }
     EXPECT_LE(maxQueued, 65535u);
     EXPECT_GT(maxQueued, 65535u - kMovieAudioBufferBytes);
-    // The queue was full at times, so decoding waited. What the end of the movie empties from
-    // the queue (at most four buffers with the partial last one) never arrives.
-    ASSERT_GE(queued.size(), reference.size() - 4 * kMovieAudioBufferBytes / 2);
+    // The queue was full at times, so decoding waited. The whole track arrives, to its last
+    // sample, then silence to the end of the last buffer; the movie ends once it was played out.
+    ASSERT_GE(queued.size(), reference.size());
+    EXPECT_LT(queued.size(), reference.size() + kMovieAudioBufferBytes / 2);
     int worst = 0;
-    for (size_t i = 0; i < queued.size() && i < reference.size(); ++i)
+    for (size_t i = 0; i < reference.size(); ++i)
         worst = std::max(worst, std::abs(int(queued[i]) - int(reference[i])));
     EXPECT_LE(worst, 1);
+    for (size_t i = reference.size(); i < queued.size(); ++i)
+        ASSERT_EQ(0, queued[i]) << i;
     // The end of a non-looping movie stops it and pauses and empties its sound.
     EXPECT_FALSE(playback.IsPlaying());
     EXPECT_TRUE(channel.IsPaused());

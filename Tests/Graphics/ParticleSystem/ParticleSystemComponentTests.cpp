@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/IRaycast.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
@@ -13,6 +14,8 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Threads/JobScheduler.h"
+#include "Tests/Serialize/ValueTransferTestSupport.h"
+#include "Tests/Utilities/LogCapture.h"
 
 namespace ParticleSystemComponentTestsLocal
 {
@@ -903,3 +906,149 @@ TEST_F(ParticleSystemComponentTest, WorldCollisionBouncesOffTheHitPlane)
         ParticleSystem::FinishUpdate(ps);
     }
 }
+
+namespace ParticleSystemComponentTestsLocal
+{
+// Stored systems with absurd settings: each is read back as the player reads it, plays its
+// first frame through the scheduled update, and ends it; the read names the damage once.
+TEST_F(ParticleSystemComponentTest, AbsurdStoredSettingsEndTheFirstFrameAndAreReportedOnce)
+{
+    m_TimeManager->SetCaptureFramerate(30);
+    m_TimeManager->Update();
+    struct Case
+    {
+        const char* what;
+        float speed;
+        int cap;
+        float rate;
+        bool prewarm;
+        const char* reported;
+        float scriptSpeed;  // set after the read, as a script would (not clamped); 0 = none
+    };
+    const Case cases[] = {
+        {"speed 1e30", 1e30f, 1000, 10.0f, false, "speed", 0.0f},
+        {"huge cap, huge rate", 1.0f, 1000000000, 1e9f, false, "maxNumParticles", 0.0f},
+        {"prewarm, high rate", 1.0f, 100000000, 1e7f, true, "maxNumParticles", 0.0f},
+        {"prewarm, high rate, cap within the hold", 1.0f, ParticleSystem::kMaxParticleCount, 1e7f, true, nullptr, 0.0f},
+        {"cap 2^31-1", 1.0f, 2147483647, 1e6f, false, "maxNumParticles", 0.0f},
+        {"infinite rate", 1.0f, 1000, std::numeric_limits<float>::infinity(), false, "rate", 0.0f},
+        {"script speed 1e30", 1.0f, 1000, 1e5f, false, nullptr, 1e30f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ParticleSystem& stored = Make();
+        stored.GetGameObject().SetName("Sparks");
+        stored.SetPlaybackSpeed(c.speed);
+        stored.GetInitialModule().SetMaxNumParticles(c.cap);
+        stored.GetEmissionModule().GetRate().SetScalar(c.rate);
+        stored.GetReadOnlyState().prewarm = c.prewarm;
+        const ByteArray data = WriteValue<false>(stored);
+
+        LogCapture log;
+        ParticleSystem& ps = Make();
+        ps.GetGameObject().SetName("Sparks");
+        ReadValue<false>(ps, data);
+        if (c.scriptSpeed != 0.0f)
+            ps.SetPlaybackSpeed(c.scriptSpeed);
+        ps.Play(true);
+        ParticleSystem::BeginUpdateAll();
+        ParticleSystem::EndUpdateAll();
+        EXPECT_LE(ps.GetParticleCount(), size_t(ParticleSystem::kMaxParticleCount));
+        if (c.reported != nullptr)
+        {
+            EXPECT_EQ(1, log.CountLines("Particle System Sparks has a damaged")) << log.Text();
+            EXPECT_TRUE(log.Contains(c.reported)) << log.Text();
+        }
+        else
+            EXPECT_EQ(0, log.CountLines("has a damaged")) << log.Text();
+        EXPECT_FALSE(log.Contains("out of memory")) << log.Text();
+        for (Vorna::GameObject* go : m_Objects)
+            DestroyObjectImmediate(go);
+        m_Objects.clear();
+    }
+}
+}  // namespace ParticleSystemComponentTestsLocal
+
+namespace ParticleSystemComponentTestsLocal
+{
+// A script that edits and then destroys a shape's mesh while the frame's updates are pending
+// (as LateUpdate would): the updates finish on the mesh they started with before its vertices
+// change or go. Without workers the updates run when the frame waits for them, which makes the
+// order visible; with workers the same holds (and the thread sanitizer sees no race).
+TEST_F(ParticleSystemComponentTest, EditingOrDestroyingTheShapeMeshWaitsForTheUpdateJobs)
+{
+    m_TimeManager->SetCaptureFramerate(30);
+    m_TimeManager->Update();
+    const Vector3f first[3] = {Vector3f(5, 0, 0), Vector3f(5, 1, 0), Vector3f(5, 0, 1)};
+    const Vector3f edited[6] = {Vector3f(7, 0, 0), Vector3f(7, 1, 0), Vector3f(7, 0, 1),
+                                Vector3f(7, 2, 0), Vector3f(7, 0, 2), Vector3f(7, 2, 2)};
+    const UInt32 indices[6] = {0, 1, 2, 3, 4, 5};
+    for (int workers : {0, 4})
+    {
+        SCOPED_TRACE(workers);
+        Mesh* mesh = CreateObjectFromCode<Mesh>();
+        mesh->SetVertices(first, 3);
+        mesh->SetIndices(indices, 3, 0, kTopologyTriangles);
+        if (workers > 0)
+            CreateJobScheduler(workers);
+        std::vector<ParticleSystem*> systems;
+        for (int i = 0; i < 16; ++i)
+        {
+            ParticleSystem& ps = Make();
+            ps.GetEmissionModule().GetRate().SetScalar(3000.0f);
+            ps.GetEmissionModule().GetRate().Rebuild();
+            ps.GetInitialModule().SetMaxNumParticles(100000);
+            ps.GetInitialModule().GetSpeedCurve().SetScalar(0.0f);
+            ps.GetInitialModule().GetSpeedCurve().Rebuild();
+            ShapeModule& shape = ps.GetShapeModule();
+            shape.SetEnabled(true);
+            shape.SetType(kShapeMesh);
+            shape.SetPlacementMode(kPlacementVertex);
+            shape.SetMesh(PPtr<Mesh>(mesh));
+            shape.CheckConsistency();
+            shape.AwakeFromLoad(&ps, ps.GetReadOnlyState());
+            ps.Play(true);
+            systems.push_back(&ps);
+        }
+        auto countAt = [&](float x) {
+            size_t n = 0;
+            for (ParticleSystem* ps : systems)
+                for (size_t i = 0; i < ps->GetParticleCount(); ++i)
+                    n += ps->GetParticles().position[i].x == x ? 1 : 0;
+            return n;
+        };
+        for (int frame = 0; frame < 6; ++frame)
+        {
+            ParticleSystem::BeginUpdateAll();
+            if (frame == 2)
+            {
+                mesh->SetVertices(edited, 6);
+                mesh->SetIndices(indices, 6, 0, kTopologyTriangles);
+            }
+            if (frame == 4)
+            {
+                DestroySingleObject(mesh);
+                mesh = nullptr;
+            }
+            ParticleSystem::EndUpdateAll();
+            if (frame == 2)
+            {
+                EXPECT_GT(countAt(5.0f), 0u);
+                EXPECT_EQ(0u, countAt(7.0f)) << "this frame's emission ran on the mesh before the edit";
+            }
+            if (frame == 3)
+            {
+                EXPECT_GT(countAt(7.0f), 0u);
+            }
+        }
+        if (workers > 0)
+            DestroyJobScheduler();
+        for (ParticleSystem* ps : systems)
+            EXPECT_EQ(nullptr, ps->GetShapeModule().GetCachedMesh());
+        for (Vorna::GameObject* go : m_Objects)
+            DestroyObjectImmediate(go);
+        m_Objects.clear();
+    }
+}
+}  // namespace ParticleSystemComponentTestsLocal

@@ -217,6 +217,22 @@ TEST(MonoStartup, WrongAssemblyFolderFailsThenTheRightOneStartsTheRuntimeOnce)
             << capture.Text();
         EXPECT_EQ(gMonoModule, nullptr);
     }
+    // A FIFO in an assembly folder where the runtime looks for a referenced assembly by name
+    // (the game's "Managed"): named, and start-up stops before the runtime could open it.
+    {
+        const std::string managed = std::string(temp.Path().c_str()) + "/managed";
+        ASSERT_TRUE(CreateDirectoryRecursive(managed.c_str()));
+        const std::string fifo = managed + "/System.Xml.dll";
+        ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+        LogCapture capture;
+        MonoPathList withManaged;
+        withManaged.push_back(managed.c_str());
+        withManaged.push_back((data + "/Mono/lib").c_str());
+        EXPECT_FALSE(LoadMono(withManaged, (data + "/Mono/etc").c_str(), library.c_str(), "", false));
+        EXPECT_TRUE(capture.Contains(("The Mono class library '" + fifo + "' is not used: it is not a regular file.").c_str()))
+            << capture.Text();
+        EXPECT_EQ(gMonoModule, nullptr);
+    }
     // The user's runtime configuration is a FIFO: the runtime must not open it.
     const std::string home = std::string(temp.Path().c_str()) + "/home";
     ASSERT_TRUE(CreateDirectoryRecursive((home + "/.mono").c_str()));

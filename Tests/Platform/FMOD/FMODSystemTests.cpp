@@ -430,6 +430,83 @@ TEST_F(FMODSystemTest, DecodersReadTheirFormatsAndRefuseDamagedData)
     }
 }
 
+// WAV files in the extensible form, as common tools write 32-bit float: one written here and one
+// written by libsndfile. Each reads back sample for sample; sub-formats nobody decodes are refused.
+TEST_F(FMODSystemTest, ExtensibleWAVFilesReadTheirSubFormat)
+{
+    Start();
+    std::vector<float> source;
+    for (int i = 0; i < 2 * 3000; ++i)
+        source.push_back(0.75f * std::sin(float(i) * 0.013f) + (i % 2 == 0 ? 1e-7f : -0.2f));
+    std::vector<SInt16> shorts;
+    for (int i = 0; i < 2 * 3000; ++i)
+        shorts.push_back(SInt16(i * 7 - 20000));
+    const std::string written = MakeTempDirectory("fmod-extensible") + "/float.wav";
+    {
+        SF_INFO info = {};
+        info.samplerate = 44100;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAVEX | SF_FORMAT_FLOAT;
+        SNDFILE* file = sf_open(written.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(nullptr, file);
+        ASSERT_EQ(sf_count_t(source.size()), sf_write_float(file, source.data(), sf_count_t(source.size())));
+        sf_close(file);
+    }
+    std::vector<UInt8> bySndfile;
+    {
+        FILE* file = std::fopen(written.c_str(), "rb");
+        ASSERT_NE(nullptr, file);
+        UInt8 buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+            bySndfile.insert(bySndfile.end(), buffer, buffer + n);
+        std::fclose(file);
+        ASSERT_EQ(0xFE, bySndfile[20]) << "libsndfile wrote the extensible form";
+        ASSERT_EQ(0xFF, bySndfile[21]);
+    }
+    std::vector<UInt8> badGUID = MakeWAVExtensible(source.data(), source.size() * 4, 2, 44100, 32, 3);
+    badGUID[50] ^= 0xFF;
+    struct Case
+    {
+        const char* name;
+        std::vector<UInt8> data;
+        int result, format;
+        const void* samples;
+        size_t bytes;
+    };
+    const Case cases[] = {
+        {"float, written here", MakeWAVExtensible(source.data(), source.size() * 4, 2, 44100, 32, 3), kFMODOk,
+         kFMODSoundFormatPCMFloat, source.data(), source.size() * 4},
+        {"float, written by libsndfile", bySndfile, kFMODOk, kFMODSoundFormatPCMFloat, source.data(), source.size() * 4},
+        {"16-bit PCM", MakeWAVExtensible(shorts.data(), shorts.size() * 2, 2, 44100, 16, 1), kFMODOk,
+         kFMODSoundFormatPCM16, shorts.data(), shorts.size() * 2},
+        {"an ADPCM sub-format", MakeWAVExtensible(shorts.data(), shorts.size() * 2, 2, 44100, 16, 2), kFMODErrUnsupported,
+         0, nullptr, 0},
+        {"a foreign sub-format GUID", badGUID, kFMODErrFormat, 0, nullptr, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FMODCreateSoundExInfo info;
+        info.length = unsigned(c.data.size());
+        FMODSound* sound = nullptr;
+        ASSERT_EQ(c.result, system->CreateSound(reinterpret_cast<const char*>(c.data.data()), kFMODOpenMemory, &info, &sound));
+        if (c.result != kFMODOk)
+            continue;
+        int type = 0, format = 0, channels = 0;
+        sound->GetFormat(&type, &format, &channels, nullptr);
+        EXPECT_EQ(kFMODSoundTypeWAV, type);
+        EXPECT_EQ(c.format, format);
+        EXPECT_EQ(2, channels);
+        void *p1 = nullptr, *p2 = nullptr;
+        unsigned l1 = 0, l2 = 0;
+        ASSERT_EQ(kFMODOk, sound->Lock(0, unsigned(c.bytes), &p1, &p2, &l1, &l2));
+        ASSERT_EQ(unsigned(c.bytes), l1 + l2);
+        EXPECT_EQ(0, std::memcmp(p1, c.samples, c.bytes)) << "samples as stored";
+        sound->Release();
+    }
+}
+
 TEST_F(FMODSystemTest, OggStreamMixesWhatVorbisDecodesAndTheSpectrumFindsTheTone)
 {
     Start();
