@@ -1416,9 +1416,10 @@ std::vector<pid_t> ProcessesRunningFrom(const std::string& folder)
 // Runs the script on the folder in a process group of its own, as a terminal's foreground job:
 // SIGINT at its default. With a signal, it is sent to the whole group (SIGINT, as Ctrl+C does)
 // or to the script alone (any other) once the file at markerPath holds marker. In a network
-// namespace of its own when asked (then exit code 100 or 101 says none could be made).
+// namespace of its own where one can be made, so that no port is shared with another run; when
+// one is required and cannot be made, exit code 100 or 101 says so.
 ScriptRun RunSampleScript(const SampleScriptFolder& folder, const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& environment, bool ownNetwork = false, int signal = 0,
+                          const std::vector<std::string>& environment, bool requireOwnNetwork = false, int signal = 0,
                           const std::string& markerPath = std::string(), const std::string& marker = std::string())
 {
     ScriptRun run;
@@ -1431,8 +1432,13 @@ ScriptRun RunSampleScript(const SampleScriptFolder& folder, const std::vector<st
         setpgid(0, 0);
         ::signal(SIGINT, SIG_DFL);
         ::signal(SIGTERM, SIG_DFL);
-        if (ownNetwork)
-            EnterNetworkNamespaceOrExit("ip link set lo up");
+        if (unshare(CLONE_NEWNET) == 0)
+        {
+            if (std::system("ip link set lo up 2>/dev/null") != 0)
+                _exit(kNoNetworkNamespaceSetup);
+        }
+        else if (requireOwnNetwork)
+            _exit(kNoNetworkNamespace);
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "VORNA_LOG_FILE", "VORNA_SAMPLE_WINDOWED", "VORNA_SAMPLE_HOST"})
             unsetenv(name);
         for (const std::string& entry : environment)
