@@ -15,6 +15,10 @@ add_dependencies(WinPlayerTests VornaPlayer DataFolderBuilder)
 set_tests_properties(WinPlayerTests PROPERTIES TIMEOUT 1800 COST 5000)
 # The sample's networked cube finds its server through the master-server stand-in too.
 add_dependencies(WinPlayerTests VornaMasterServer)
+# The sample's script, run by its tests on folders of their own (with the development host stand-in).
+add_dependencies(WinPlayerTests VornaDevelopmentHost)
+target_compile_definitions(WinPlayerTests PRIVATE VORNA_PLAY_SAMPLE_SCRIPT="${CMAKE_SOURCE_DIR}/Tools/play-sample.sh"
+  VORNA_DEVELOPMENT_HOST="$<TARGET_FILE:VornaDevelopmentHost>")
 target_compile_definitions(WinPlayerTests PRIVATE VORNA_MASTER_SERVER_STAND_IN="$<TARGET_FILE:VornaMasterServer>")
 # A game script assembly that cancels the first quit, and the reproduction log's probe
 # (beside the sample's assemblies).

@@ -9,10 +9,10 @@ using VornaEngine;
 // isValid and isHuman and checks the layer and the float parameter "Speed" (default 1, set to 0.5
 // and read back); once 0.5 s have played (or at frame goFrame when that is set) it sets "Go".
 // Every frame, after the animators' step, it checks Box against the clips at the states' reported
-// times, blended by the transition's weight in a transition (C# double, 1e-4; an exception
-// otherwise), and logs the first frame in transition and "Animator went Idle -> Move" when Move
-// is the current state; it logs Box at frames 10, 20 and 30, and once the first frame past 1.5 in
-// Move's time (its second cycle). With a screenshot name it runs the game at a capture frame rate
+// times, blended by the transition's weight in a transition (C# double, 1e-4; the check "Animator"
+// fails otherwise), and logs the first frame in transition and "Animator went Idle -> Move" when Move
+// is the current state; it logs Box at frames 10, 20 and 30, and reports the check held at the
+// first frame past 1.5 in Move's time (its second cycle); it goes on checking until frame 30. With a screenshot name it runs the game at a capture frame rate
 // of 30, captures frame captureFrame into "<name>.png" beside the data folder, stops the Animator
 // there (speed 0: its later steps keep the pose, so the window goes on showing that frame) and
 // logs kCaptureLine two frames later.
@@ -26,7 +26,14 @@ public class AnimatorWatcher : MonoBehaviour
     const string kCaptureLine = "Animator capture done";
     int m_Frames;
     double m_Played;
-    bool m_Go, m_Transited, m_Moved, m_Looped;
+    bool m_Go, m_Transited, m_Moved, m_Looped, m_Failed;
+
+    // Reports the check "Animator" failed and ends the watch.
+    void Fail(string what)
+    {
+        m_Failed = true;
+        SampleChecks.Report("Animator", false, what);
+    }
 
     static double Fraction(double t) { return t - Math.Floor(t); }
     static double IdleX(double t) { return 0.5 * Fraction(t); }
@@ -49,27 +56,27 @@ public class AnimatorWatcher : MonoBehaviour
         }
         if (screenshot.Length != 0 && m_Frames == captureFrame + 2)
             Debug.Log(kCaptureLine);
-        if (m_Looped && m_Frames > 30)
+        if (m_Failed || (m_Looped && m_Frames > 30))
             return;
         Animator animator = GetComponent<Animator>();
         if (animator == null)
-            throw new Exception("Animator watcher found no Animator");
+            { Fail("Animator watcher found no Animator"); return; }
         if (m_Frames == 10)
         {
             if (animator.isHuman || animator.avatar == null || !animator.avatar.isValid || animator.layerCount != 1 ||
                 animator.GetLayerName(0) != "Base Layer")
-                throw new Exception("Animator watcher found another rig: human " + animator.isHuman + ", layers " +
-                                    animator.layerCount);
+                { Fail("Animator watcher found another rig: human " + animator.isHuman + ", layers " +
+                                    animator.layerCount); return; }
             Debug.Log("Animator avatar isValid " + animator.avatar.isValid + ", isHuman " + animator.isHuman);
             float speed = animator.GetFloat("Speed");
             animator.SetFloat(Animator.StringToHash("Speed"), 0.5f);
             if (speed != 1.0f || animator.GetFloat("Speed") != 0.5f)
-                throw new Exception("Animator watcher read Speed " + speed + " then " + animator.GetFloat("Speed"));
+                { Fail("Animator watcher read Speed " + speed + " then " + animator.GetFloat("Speed")); return; }
             Debug.Log("Animator parameter Speed: 1 set to 0.5");
         }
         Transform box = transform.Find("Box");
         if (box == null)
-            throw new Exception("Animator watcher found no child \"Box\"");
+            { Fail("Animator watcher found no child \"Box\""); return; }
         Vector3 p = box.localPosition;
         AnimatorStateInfo current = animator.GetCurrentAnimatorStateInfo(0);
         double expected;
@@ -79,7 +86,7 @@ public class AnimatorWatcher : MonoBehaviour
             AnimatorStateInfo next = animator.GetNextAnimatorStateInfo(0);
             AnimatorTransitionInfo transition = animator.GetAnimatorTransitionInfo(0);
             if (!current.IsName("Idle") || !next.IsName("Move"))
-                throw new Exception("Animator watcher found a transition other than Idle -> Move");
+                { Fail("Animator watcher found a transition other than Idle -> Move"); return; }
             double w = transition.normalizedTime;
             expected = (1.0 - w) * IdleX(current.normalizedTime) + w * MoveX(next.normalizedTime);
             where = String.Format(CultureInfo.InvariantCulture, "Idle at {0:F4} -> Move at {1:F4}, weight {2:F4}",
@@ -106,7 +113,7 @@ public class AnimatorWatcher : MonoBehaviour
             where = String.Format(CultureInfo.InvariantCulture, "Idle at {0:F4}", current.normalizedTime);
         }
         else
-            throw new Exception("Animator watcher found its layer in neither Idle nor Move");
+            { Fail("Animator watcher found its layer in neither Idle nor Move"); return; }
         // Across a loop's seam x may stand at either end of the clip.
         double off = Math.Abs(p.x - expected);
         if (current.IsName("Idle") && !animator.IsInTransition(0))
@@ -114,17 +121,17 @@ public class AnimatorWatcher : MonoBehaviour
         else if (current.IsName("Move"))
             off = Math.Min(off, Math.Abs(1.0 - off));
         if (off > 1e-4 || Math.Abs(p.y - 1.0) > 1e-6 || Math.Abs(p.z) > 1e-6)
-            throw new Exception(String.Format(CultureInfo.InvariantCulture,
+            { Fail(String.Format(CultureInfo.InvariantCulture,
                 "Animator watched at frame {0} ({1}): Box stands at ({2}, {3}, {4}), expected x {5}", m_Frames,
-                where, p.x, p.y, p.z, expected));
+                where, p.x, p.y, p.z, expected)); return; }
         if (m_Frames == 10 || m_Frames == 20 || m_Frames == 30)
             Debug.Log(String.Format(CultureInfo.InvariantCulture, "Animator watched at frame {0}: {1}, Box at ({2:F4}, {3:F4}, {4:F4})",
                                     m_Frames, where, p.x, p.y, p.z));
         if (m_Moved && !m_Looped && current.normalizedTime >= 1.5)
         {
             m_Looped = true;
-            Debug.Log(String.Format(CultureInfo.InvariantCulture, "Animator looped at frame {0}: {1}, Box x {2:F4}", m_Frames,
-                                    where, p.x));
+            SampleChecks.Report("Animator", true, String.Format(CultureInfo.InvariantCulture, "Animator looped at frame {0}: {1}, Box x {2:F4}",
+                                                                m_Frames, where, p.x));
         }
         if (!m_Go && (goFrame > 0 ? m_Frames >= goFrame : m_Played >= 0.5))
         {

@@ -2,9 +2,8 @@ using System;
 using VornaEngine;
 
 // Sits on the sample's four-wheel cart. Every fixed step it drives each wheel with a small
-// motor torque; after 200 fixed steps it logs how far the cart went and what each spring
-// carries, and checks that the cart moved forward with every wheel on the ground; a wrong
-// result is an exception in the log.
+// motor torque; after 200 fixed steps it reports the check "Cart": how far the cart went and what
+// each spring carries, and that the cart moved forward with every wheel on the ground.
 public class CartDriver : MonoBehaviour
 {
     const int kCheckStep = 200;
@@ -31,19 +30,23 @@ public class CartDriver : MonoBehaviour
         if (steps != kCheckStep)
             return;
         if (m_Wheels.Length != 4)
-            throw new InvalidOperationException(String.Format("The cart has {0} wheels, expected 4", m_Wheels.Length));
+        {
+            SampleChecks.Report("Cart", false, String.Format("The cart has {0} wheels, expected 4", m_Wheels.Length));
+            return;
+        }
         float forward = transform.position.z - m_Start.z;
-        string loads = "";
+        string loads = "", problems = "";
         foreach (WheelCollider wheel in m_Wheels)
         {
             WheelHit hit;
             if (!wheel.GetGroundHit(out hit))
-                throw new InvalidOperationException("The cart's wheel " + wheel.name + " is off the ground");
+                problems += "; the wheel " + wheel.name + " is off the ground";
             loads += String.Format(" {0} {1:F1} N", wheel.name, hit.force);
         }
-        Debug.Log(String.Format("Cart after {0} steps: forward {1:F3}, wheels at {2:F1} rpm;{3}", steps, forward,
-                                m_Wheels[0].rpm, loads));
         if (forward <= 0.1f)
-            throw new InvalidOperationException(String.Format("The cart moved {0} forward, expected more than 0.1", forward));
+            problems += "; expected more than 0.1 forward";
+        SampleChecks.Report("Cart", problems.Length == 0,
+                            String.Format("Cart after {0} steps: forward {1:F3}, wheels at {2:F1} rpm;{3}", steps, forward,
+                                          m_Wheels[0].rpm, loads) + problems);
     }
 }

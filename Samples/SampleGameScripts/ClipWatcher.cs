@@ -8,8 +8,8 @@ using VornaEngine;
 // sin 22.5°, sin 45° and 1, cos 22.5°, cos 45° through Hermite segments with the neighbours'
 // quotients as slopes (the pose is the normalised quaternion). At frames 10, 20 and 30, after the
 // animation's step, it reads the time of its Animation's state "SampleLoop", works the pose out in
-// double at that time within the loop, checks the object against it (an exception otherwise) and
-// logs time, position and rotation.
+// double at that time within the loop, checks the object against it and logs time, position and
+// rotation; the three poses are the check "Clip watcher".
 public class ClipWatcher : MonoBehaviour
 {
     static readonly double[] kTimes = { 0.0, 0.5, 1.0 };
@@ -39,7 +39,10 @@ public class ClipWatcher : MonoBehaviour
             return;
         AnimationState state = animation != null ? animation["SampleLoop"] : null;
         if (state == null)
-            throw new Exception("Clip watcher found no state \"SampleLoop\" on its Animation");
+        {
+            SampleChecks.Report("Clip watcher", false, "Clip watcher found no state \"SampleLoop\" on its Animation");
+            return;
+        }
         double time = state.time;
         double t = time - Math.Floor(time);
         double y = Hermite(kY, t), w = Hermite(kW, t), length = Math.Sqrt(y * y + w * w);
@@ -47,11 +50,18 @@ public class ClipWatcher : MonoBehaviour
         Quaternion q = transform.localRotation;
         if (Math.Abs(p.x - t) > 1e-4 || Math.Abs(p.y) > 1e-6 || Math.Abs(p.z) > 1e-6 || Math.Abs(q.x) > 1e-6 ||
             Math.Abs(q.z) > 1e-6 || Math.Abs(q.y - y / length) > 1e-4 || Math.Abs(q.w - w / length) > 1e-4)
-            throw new Exception(String.Format(CultureInfo.InvariantCulture,
+        {
+            SampleChecks.Report("Clip watcher", false, String.Format(CultureInfo.InvariantCulture,
                 "Clip watched at frame {0} (time {1}) stands at ({2}, {3}, {4}) turned ({5}, {6}, {7}, {8}), expected x {9}, y {10}, w {11}",
                 m_Frames, time, p.x, p.y, p.z, q.x, q.y, q.z, q.w, t, y / length, w / length));
-        Debug.Log(String.Format(CultureInfo.InvariantCulture,
-                                "Clip watched at frame {0}: time {1:F4}, position ({2:F4}, {3:F4}, {4:F4}), rotation ({5:F4}, {6:F4}, {7:F4}, {8:F4})",
-                                m_Frames, time, p.x, p.y, p.z, q.x, q.y, q.z, q.w));
+            return;
+        }
+        string seen = String.Format(CultureInfo.InvariantCulture,
+                                    "Clip watched at frame {0}: time {1:F4}, position ({2:F4}, {3:F4}, {4:F4}), rotation ({5:F4}, {6:F4}, {7:F4}, {8:F4})",
+                                    m_Frames, time, p.x, p.y, p.z, q.x, q.y, q.z, q.w);
+        if (m_Frames == 30)
+            SampleChecks.Report("Clip watcher", true, seen);
+        else
+            Debug.Log(seen);
     }
 }

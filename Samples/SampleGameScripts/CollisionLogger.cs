@@ -1,8 +1,9 @@
 using System;
 using VornaEngine;
 
-// Sits on the physics level's upper box: logs the first collision it enters (the other
-// collider, the contact count and the first contact's normal, which points up at the box).
+// Sits on the physics level's upper box: reports the first collision it enters as the check
+// "Collision" (the other collider, the contact count and the first contact's normal, which must
+// point up at the box).
 public class CollisionLogger : MonoBehaviour
 {
     bool m_Logged;
@@ -13,9 +14,9 @@ public class CollisionLogger : MonoBehaviour
             return;
         m_Logged = true;
         Vector3 n = c.contacts.Length > 0 ? c.contacts[0].normal : new Vector3(0, 0, 0);
-        Debug.Log(String.Format("Collision entered by {0}: {1} contacts, normal ({2:F3}, {3:F3}, {4:F3})", c.collider.name,
-                                c.contacts.Length, n.x, n.y, n.z));
-        if (c.contacts.Length == 0 || Math.Abs(n.x) > 0.001f || Math.Abs(n.y - 1.0f) > 0.001f || Math.Abs(n.z) > 0.001f)
-            throw new InvalidOperationException("The first contact's normal does not point up");
+        bool up = c.contacts.Length > 0 && Math.Abs(n.x) <= 0.001f && Math.Abs(n.y - 1.0f) <= 0.001f && Math.Abs(n.z) <= 0.001f;
+        SampleChecks.Report("Collision", up,
+                            String.Format("Collision entered by {0}: {1} contacts, normal ({2:F3}, {3:F3}, {4:F3})", c.collider.name,
+                                          c.contacts.Length, n.x, n.y, n.z) + (up ? "" : "; the first contact's normal does not point up"));
     }
 }

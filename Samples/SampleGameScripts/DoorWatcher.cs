@@ -2,8 +2,8 @@ using System;
 using VornaEngine;
 
 // Sits on the sample's door, which turns on a hinge to the world driven by its motor. After
-// 200 fixed steps it logs the hinge's angle and speed and checks that the angle is the
-// motor's speed times the time passed, within 5%; a wrong result is an exception in the log.
+// 200 fixed steps it reports the check "Door": the hinge's angle and speed, and that the angle is
+// the motor's speed times the time passed, within 5%.
 public class DoorWatcher : MonoBehaviour
 {
     const int kCheckStep = 200;
@@ -18,11 +18,13 @@ public class DoorWatcher : MonoBehaviour
             return;
         HingeJoint hinge = GetComponent<HingeJoint>();
         if (hinge == null)
-            throw new InvalidOperationException("The door has no hinge");
+        {
+            SampleChecks.Report("Door", false, "The door has no hinge");
+            return;
+        }
         float expected = hinge.motor.targetVelocity * steps * Time.fixedDeltaTime;
-        Debug.Log(String.Format("Door after {0} steps: angle {1:F3} (expected {2:F3}), speed {3:F3} deg/s", steps, hinge.angle,
-                                expected, hinge.velocity));
-        if (Math.Abs(hinge.angle - expected) > 0.05f * Math.Abs(expected))
-            throw new InvalidOperationException(String.Format("The door turned to {0}, expected {1} within 5%", hinge.angle, expected));
+        SampleChecks.Report("Door", Math.Abs(hinge.angle - expected) <= 0.05f * Math.Abs(expected),
+                            String.Format("Door after {0} steps: angle {1:F3} (expected {2:F3}), speed {3:F3} deg/s", steps,
+                                          hinge.angle, expected, hinge.velocity));
     }
 }

@@ -2,7 +2,7 @@ using VornaEngine;
 
 // Counts the GUI events its OnGUI receives (layout, repaint and mouse clicks, with the id of one
 // control, which stays the same through every event), logs each click as it comes and the counts
-// at frame 30. In the windowed run each frame brings a layout and a repaint; every queued event
+// at frame 30 as the check "GUI events" (the control id never changed). In the windowed run each frame brings a layout and a repaint; every queued event
 // (a press, a release) adds a layout of its own. The headless run draws no GUI: its counts are 0.
 // An event a window used first reaches it as Used and is not counted.
 public class GUIEventCounter : MonoBehaviour
@@ -38,8 +38,8 @@ public class GUIEventCounter : MonoBehaviour
     {
         if (++m_Frames != 30)
             return;
-        Debug.Log("GUI events by frame 30: Layout " + m_Layouts + ", Repaint " + m_Repaints + ", MouseDown " + m_MouseDowns);
-        if (m_IDChanged)
-            throw new System.Exception("The GUI control id changed between events");
+        SampleChecks.Report("GUI events", !m_IDChanged,
+                            "GUI events by frame 30: Layout " + m_Layouts + ", Repaint " + m_Repaints + ", MouseDown " + m_MouseDowns +
+                            (m_IDChanged ? "; the control id changed between events" : ""));
     }
 }

@@ -4,17 +4,26 @@ using VornaEngine;
 // The networked cube (a prefab the server network-instantiates; its view observes its transform).
 // The server moves it by 0.05 a frame for 60 frames, to (3, 3, 0). The client asks everyone to
 // colour it green by an RPC as soon as its copy arrives, and once its copy stands where the
-// server's stopped (within 1e-3) and the colour came, logs where it stands and quits. Both log the
-// colour when the RPC reaches them and the position the cube ends at.
+// server's stopped (within 1e-3) and the colour came, reports the check "Network client" with
+// where it stands. Both log the colour when the RPC reaches them. Before the client leaves it
+// sends the server its checks' summary (SendSummary); the server confirms it by an RPC back.
 public class NetCube : MonoBehaviour
 {
     const int kMoveFrames = 60;
     const float kStep = 0.05f;
     const float kHeight = 3.0f;
 
+    // On the server: whether a client's colour came, and the summary the client sent.
+    internal static bool s_ColouredByClient;
+    internal static string s_ClientSummary;
+    // On the client: whether the server confirmed the summary.
+    internal static bool s_SummaryHeard;
+    static NetCube s_Cube;
+
     int m_Frames;
     bool m_AskedColour;
     bool m_Coloured;
+    bool m_Reported;
 
     NetworkView View { get { return GetComponent(typeof(NetworkView)) as NetworkView; } }
 
@@ -23,12 +32,22 @@ public class NetCube : MonoBehaviour
         return String.Format(System.Globalization.CultureInfo.InvariantCulture, "({0:F4}, {1:F4}, {2:F4})", v.x, v.y, v.z);
     }
 
+    // Sends the client's summary to the server through the cube; false without a cube.
+    internal static bool SendSummary(string summary)
+    {
+        if (s_Cube == null)
+            return false;
+        s_Cube.View.RPC("ClientSummary", RPCMode.Server, summary);
+        return true;
+    }
+
     void Update()
     {
         NetworkView view = View;
         // The prefab itself carries no identifier.
         if (view == null || view.viewID == NetworkViewID.unassigned)
             return;
+        s_Cube = this;
         if (Network.isServer && m_Frames < kMoveFrames)
         {
             ++m_Frames;
@@ -36,7 +55,7 @@ public class NetCube : MonoBehaviour
             if (m_Frames == kMoveFrames)
                 Debug.Log("Networked cube on the server at " + Text(transform.position));
         }
-        if (!Network.isClient || NetworkRole.s_Done)
+        if (!Network.isClient || m_Reported)
             return;
         if (!m_AskedColour)
         {
@@ -47,9 +66,8 @@ public class NetCube : MonoBehaviour
         float dx = p.x - kStep * kMoveFrames, dy = p.y - kHeight, dz = p.z;
         if (m_Coloured && Math.Sqrt(dx * dx + dy * dy + dz * dz) <= 1e-3)
         {
-            Debug.Log("Networked cube on the client at " + Text(p));
-            NetworkRole.s_Done = true;
-            Application.Quit();
+            m_Reported = true;
+            SampleChecks.Report(NetworkRole.kClientCheck, true, "Networked cube on the client at " + Text(p));
         }
     }
 
@@ -57,9 +75,26 @@ public class NetCube : MonoBehaviour
     void SetColour(Vector3 colour, NetworkMessageInfo info)
     {
         m_Coloured = true;
+        // Only the client asks for the colour.
+        if (Network.isServer)
+            s_ColouredByClient = true;
         Renderer shown = GetComponent(typeof(Renderer)) as Renderer;
         if (shown != null)
             shown.material.color = new Color(colour.x, colour.y, colour.z, 1);
         Debug.Log("Networked cube coloured " + Text(colour) + " by player " + info.sender);
+    }
+
+    [RPC]
+    void ClientSummary(string summary, NetworkMessageInfo info)
+    {
+        s_ClientSummary = summary;
+        Debug.Log("The network client reported \"" + summary + "\"");
+        View.RPC("SummaryHeard", info.sender);
+    }
+
+    [RPC]
+    void SummaryHeard(NetworkMessageInfo info)
+    {
+        s_SummaryHeard = true;
     }
 }

@@ -3,9 +3,9 @@ using VornaEngine;
 
 // Sits on the sample's second character controller, which walks by SimpleMove up a ramp whose
 // collider is a MeshCollider over a stretched, tilted cube, onto a platform level with the ramp's
-// top. After its walk it logs where it stands and checks that it stands on the platform, at the
-// ramp's top plus half its height and its skin width within 0.05, and that it touched the ramp's
-// mesh; a wrong result is an exception in the log.
+// top. After its walk it reports the check "Ramp walker": where it stands, that it stands on the
+// platform, at the ramp's top plus half its height and its skin width within 0.05, and that it
+// touched the ramp's mesh.
 public class RampWalker : MonoBehaviour
 {
     public float speed = 4.0f;
@@ -30,12 +30,9 @@ public class RampWalker : MonoBehaviour
             return;
         float expected = topY + controller.height * 0.5f + skinWidth;
         Vector3 p = transform.position;
-        Debug.Log(String.Format("Ramp walker after {0} steps at ({1:F2}, {2:F2}) (expected y {3:F2}), it touched {4}", steps,
-                                p.x, p.y, expected, m_RampHit ?? "no mesh"));
-        if (Math.Abs(p.y - expected) > 0.05f)
-            throw new InvalidOperationException(String.Format("The ramp walker stands at y = {0}, expected {1} within 0.05", p.y, expected));
-        if (m_RampHit == null)
-            throw new InvalidOperationException("The ramp walker never touched the ramp's mesh");
+        SampleChecks.Report("Ramp walker", Math.Abs(p.y - expected) <= 0.05f && m_RampHit != null,
+                            String.Format("Ramp walker after {0} steps at ({1:F2}, {2:F2}) (expected y {3:F2}), it touched {4}",
+                                          steps, p.x, p.y, expected, m_RampHit ?? "no mesh"));
     }
 
     void OnControllerColliderHit(ControllerColliderHit hit)

@@ -7,7 +7,8 @@ using VornaEngine;
 // cube on the tree shader) 4 x 8 x 4 units, drawn as meshes up to 500 units from a camera, and
 // grows grass (the grass splat's texture as waving grass quads, two in each of the detail cells
 // 30..49 of 128 on both axes, drawn up to 250 units from a camera). In the next frame it reads them back and casts a ray down onto the top
-// of the hill through the terrain collider, which the edit rebuilt.
+// of the hill through the terrain collider, which the edit rebuilt, and reports the check "Terrain
+// edit": every value read back as written and the ray's hit at the hill's stored height.
 public class TerrainEditor : MonoBehaviour
 {
     TerrainData m_Data;
@@ -70,10 +71,28 @@ public class TerrainEditor : MonoBehaviour
         Debug.Log(String.Format("Terrain edit read back: hill {0:F4} {1:F4}, splat 1 weight {2:F3}, {3} trees at ({4:F2}, {5:F2}) of prototype {6}, grass {7} {8}",
                                 heights[0, 0], heights[8, 8], alphas[3, 3, 1], trees.Length, trees[1].position.x,
                                 trees[1].position.z, trees[1].prototypeIndex, grass[0, 0], grass[0, 1]));
+        // 0.9 is stored as 29489 of 32766.
+        const double kHill = 29489.0 / 32766.0;
+        string problems = "";
+        if (Math.Abs(heights[0, 0] - kHill) > 1e-4 || Math.Abs(heights[8, 8] - kHill) > 1e-4)
+            problems += "; the hill reads back elsewhere";
+        if (Math.Abs(alphas[3, 3, 1] - 1.0f) > 1e-3)
+            problems += "; the splat reads back elsewhere";
+        if (trees.Length != 2 || Math.Abs(trees[1].position.x - 0.8f) > 1e-3 || Math.Abs(trees[1].position.z - 0.8f) > 1e-3 ||
+            trees[1].prototypeIndex != 0)
+            problems += "; the trees read back elsewhere";
+        if (grass[0, 0] != 2 || grass[0, 1] != 0)
+            problems += "; the grass reads back elsewhere";
         Vector3 p = transform.position;
         RaycastHit hit;
         if (!Physics.Raycast(new Vector3(p.x + 104.0f, p.y + 500.0f, p.z + 104.0f), new Vector3(0.0f, -1.0f, 0.0f), out hit))
-            throw new InvalidOperationException("The ray down missed the raised hill");
-        Debug.Log(String.Format("Terrain hill hit at height {0:F4}", hit.point.y - p.y));
+        {
+            SampleChecks.Report("Terrain edit", false, "The ray down missed the raised hill" + problems);
+            return;
+        }
+        float height = hit.point.y - p.y;
+        if (Math.Abs(height - kHill * 8.0) > 2e-3)
+            problems += "; the hill's top stands elsewhere";
+        SampleChecks.Report("Terrain edit", problems.Length == 0, String.Format("Terrain hill hit at height {0:F4}", height) + problems);
     }
 }

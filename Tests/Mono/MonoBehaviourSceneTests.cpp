@@ -105,6 +105,28 @@ TEST_F(ScriptSceneTest, ALoadedBehaviourHasItsScriptAndFieldValues)
     EXPECT_FALSE(log.Contains("corrupted"));
 }
 
+TEST_F(ScriptSceneTest, ABehaviourWhoseScriptIsDescribedInALaterFileStoresItsFieldsInTheScriptsLayout)
+{
+    // The same scene with the shared file (and its script) after the level.
+    std::string scene = kScene;
+    const size_t level = scene.find("file level0\n");
+    ASSERT_NE(level, std::string::npos);
+    scene = "\n" + scene.substr(level) + scene.substr(0, level);
+    LogCapture building;
+    DataFolderBuilder builder;
+    std::string error;
+    ASSERT_TRUE(builder.Parse(scene, error)) << error;
+    ASSERT_TRUE(builder.Build(world.folder, error)) << error;
+    EXPECT_FALSE(building.Contains("is not yet initialized")) << building.Text();
+    EXPECT_FALSE(building.Contains("script on this Behaviour is missing")) << building.Text();
+
+    LogCapture log;
+    Object* loaded = PPtr<Object>(IDOf("level0", 2)).operator->();
+    ASSERT_NE(loaded, nullptr);
+    ExpectSceneValues(*static_cast<MonoBehaviour*>(loaded));
+    EXPECT_FALSE(log.Contains("corrupted"));
+}
+
 struct LoadingThreadJob
 {
     MonoDomain* domain = nullptr;

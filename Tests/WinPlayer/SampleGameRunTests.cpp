@@ -4,7 +4,9 @@
 // end start-up with the documents' texts and exit code 1, never a crash.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <cstdio>
@@ -66,7 +68,7 @@ const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "VORN
 struct SampleGameFolder
 {
     // With an extra assembly, "Managed" holds the sample's assemblies and that one.
-    explicit SampleGameFolder(const char* extraAssembly = nullptr)
+    explicit SampleGameFolder(const char* extraAssembly = nullptr, const char* executableName = "Game") : name(executableName)
     {
         CopyPlayerExecutable(Executable());
         mkdir(DataFolder().c_str(), 0755);
@@ -107,8 +109,8 @@ struct SampleGameFolder
         return copied && FileExists(DataFolder() + "/mainData");
     }
     std::string Root() const { return std::string(temp.Path().c_str()); }
-    std::string Executable() const { return Root() + "/Game"; }
-    std::string DataFolder() const { return Root() + "/Game_Data"; }
+    std::string Executable() const { return Root() + "/" + name; }
+    std::string DataFolder() const { return Executable() + "_Data"; }
     std::string Log() const { return DataFolder() + "/output_log.txt"; }
 
     // Writes "mainData" (and the level's shared assets) from a description with the
@@ -125,6 +127,7 @@ struct SampleGameFolder
         return build.exitCode == 0;
     }
     TempFolder temp;
+    std::string name;
 };
 
 std::string SampleDescriptionWithout(int localID)
@@ -215,6 +218,13 @@ TEST(SampleGameRun, ItsScriptedObjectMovesByTheScenesStepAndQuitsThePlayer)
     EXPECT_EQ(std::string::npos, log.find("VornaEditor.dll")) << log;
     EXPECT_NE(std::string::npos, log.find("- Completed reload, in ")) << log;
     EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
+    // Every check of the sample reported and held before the registry quit the player.
+    EXPECT_EQ(LinesStartingWith(log, "Sample checks: "), std::vector<std::string>{"Sample checks: 25 held, 0 failed, 0 missing"})
+        << log;
+    EXPECT_EQ(std::string::npos, log.find("Sample check ")) << log;
+    EXPECT_EQ(LinesStartingWith(log, "Mover stands at "),
+              std::vector<std::string>{"Mover stands at x = 12 after 40 frames, expected 12"})
+        << log;
     // The GUI text's script set its text and evaluated a black-to-white gradient halfway.
     EXPECT_NE(std::string::npos, log.find("GUI text: Hello\n")) << log;
     EXPECT_NE(std::string::npos, log.find("Gradient at 0.5: 127 127 127 255\n")) << log;
@@ -553,7 +563,51 @@ TEST(SampleGameRun, ASecondPlayerJoinsTheNetworkedCubeAndSeesItWhereTheServerLef
         EXPECT_LE(Magnitude(onClient - onServer), 1e-3f) << "client " << onClient.x << " server " << onServer.x;
         EXPECT_EQ(std::string::npos, serverText.find("Exception")) << serverText;
         EXPECT_EQ(std::string::npos, clientText.find("Exception")) << clientText;
+        // Both ran every check, the network role's too; the server's ended when the client had
+        // left after reporting its summary, and the server's own physics checks ran before.
+        const std::vector<std::string> allHeld = {"Sample checks: 26 held, 0 failed, 0 missing"};
+        EXPECT_EQ(LinesStartingWith(clientText, "Sample checks: "), allHeld) << clientText;
+        EXPECT_EQ(LinesStartingWith(serverText, "Sample checks: "), allHeld) << serverText;
+        EXPECT_EQ(LinesStartingWith(serverText, "Network client left "),
+                  std::vector<std::string>{"Network client left after colouring the cube, reporting \"" + allHeld[0] + "\""})
+            << serverText;
+        EXPECT_EQ(LinesStartingWith(serverText, "Cart after 200 steps: ").size(), 1u) << serverText;
+        EXPECT_EQ(LinesStartingWith(serverText, "Door after 200 steps: ").size(), 1u) << serverText;
     }
+}
+
+TEST(SampleGameRun, AClientKilledEarlyFailsTheServersNetworkCheckAndTheServerEndsItsOwnChecks)
+{
+    SampleGameFolder server, client;
+    ASSERT_TRUE(server.UseSampleData());
+    ASSERT_TRUE(client.UseSampleData());
+    const int freePort = FreeUdpPort();
+    ASSERT_NE(freePort, 0);
+    const std::string port = std::to_string(freePort);
+    const std::string clientLog = client.DataFolder() + "/client_log.txt";
+    // The client is killed as soon as it has joined: it never says goodbye, and the server only
+    // learns of it when the connection times out.
+    PlayerRun clientRun;
+    std::thread joining([&] {
+        clientRun = RunPlayerUntilLogged(client.Executable(), {"-batchmode", "-no-dialogs", "-netclient", port, "-logfile", clientLog},
+                                         kNoDisplay, clientLog, "OnConnectedToServer\n", 240.0, SIGKILL);
+    });
+    const PlayerRun serverRun = RunPlayer(server.Executable(), {"-batchmode", "-no-dialogs", "-netserver", port}, kNoDisplay, 240.0);
+    joining.join();
+    const std::string serverText = ReadTextFile(server.Log());
+    if (serverText.find("Network server on port " + port + ": CreateSocketOrThreadFailure") != std::string::npos)
+        GTEST_SKIP() << "port " << port << " was taken meanwhile";
+    EXPECT_TRUE(clientRun.stopped) << ReadTextFile(clientLog);
+    EXPECT_FALSE(serverRun.stopped) << serverText;
+    EXPECT_EQ(0, serverRun.exitCode) << serverRun.errors << serverText;
+    EXPECT_EQ(LinesStartingWith(serverText, "Sample checks: "), std::vector<std::string>{"Sample checks: 25 held, 1 failed, 0 missing"})
+        << serverText;
+    const std::vector<std::string> failed = LinesStartingWith(serverText, "Sample check failed: ");
+    ASSERT_EQ(failed.size(), 1u) << serverText;
+    EXPECT_EQ(0u, failed[0].find("Sample check failed: Network server: Network client left ")) << failed[0];
+    EXPECT_NE(std::string::npos, failed[0].find(", before reporting its checks")) << failed[0];
+    EXPECT_EQ(LinesStartingWith(serverText, "Cart after 200 steps: ").size(), 1u) << serverText;
+    EXPECT_EQ(LinesStartingWith(serverText, "Raycast down hit ").size(), 1u) << serverText;
 }
 
 TEST(SampleGameRun, TheLevelsShaderIsParsedWhenItLoads)
@@ -662,22 +716,52 @@ TEST(SampleGameRun, ThePhysicsLevelSettlesItsBodiesAndPrintsTheSamePositionsOnEv
     }
 }
 
-TEST(SampleGameRun, AMoverThatEndsElsewhereLogsItsExceptionAndKeepsRunning)
+TEST(SampleGameRun, AFailedOrMissingCheckIsNamedByTheSummaryThatEndsTheRun)
 {
-    // The scene's step (0.25 from x = 2) takes the mover to 12 in its 40 frames, not to 13.
-    SampleGameFolder game;
-    std::string description = ReadTextFile(VORNA_SAMPLE_DESCRIPTION);
-    const size_t expected = description.find("set expectedX 12\n");
-    ASSERT_NE(std::string::npos, expected);
-    description.replace(expected, 16, "set expectedX 13");
-    ASSERT_TRUE(game.WriteMainData(description));
-    const PlayerRun run = RunPlayerUntilLogged(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay,
-                                               game.Log(), "expected 13\nMover:Update() (at ", 60.0);
-    const std::string log = ReadTextFile(game.Log());
-    EXPECT_TRUE(run.stopped) << "exit code " << run.exitCode << "\n" << log;
-    EXPECT_NE(std::string::npos, log.find("InvalidOperationException: Mover stands at x = 12 after 40 frames, expected 13\n"
-                                          "Mover:Update() (at "))
-        << log;
+    // The scene's step (0.25 from x = 2) takes the mover to 12 in its 40 frames, not to 13; the
+    // door's watcher, disabled, never reports. The other checks still run, and the summary that
+    // ends the run names the failed or the missing one.
+    const struct
+    {
+        const char* from;
+        const char* to;
+        const char* summary;
+        const char* named;
+        const char* reported; // the failed check's own line when it reported, if it did
+    } cases[] = {
+        {"set expectedX 12\n", "set expectedX 13\n", "Sample checks: 24 held, 1 failed, 0 missing",
+         "Sample check failed: Mover: Mover stands at x = 12 after 40 frames, expected 13",
+         "Sample check Mover failed: Mover stands at x = 12 after 40 frames, expected 13\n"},
+        {"ref m_Script doorWatcherClass\nref m_GameObject door\nset m_Enabled true\n",
+         "ref m_Script doorWatcherClass\nref m_GameObject door\nset m_Enabled false\n",
+         "Sample checks: 24 held, 0 failed, 1 missing", "Sample check missing: Door", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.named);
+        SampleGameFolder game;
+        std::string description = ReadTextFile(VORNA_SAMPLE_DESCRIPTION);
+        const size_t at = description.find(c.from);
+        ASSERT_NE(std::string::npos, at);
+        description.replace(at, std::strlen(c.from), c.to);
+        ASSERT_TRUE(game.WriteMainData(description));
+        const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 120.0);
+        const std::string log = ReadTextFile(game.Log());
+        EXPECT_FALSE(run.stopped) << "the sample's checks did not end the player\n" << log;
+        EXPECT_EQ(0, run.exitCode) << run.errors << log;
+        EXPECT_EQ(LinesStartingWith(log, "Sample checks: "), std::vector<std::string>{c.summary}) << log;
+        std::vector<std::string> named = LinesStartingWith(log, "Sample check failed: ");
+        for (const std::string& line : LinesStartingWith(log, "Sample check missing: "))
+            named.push_back(line);
+        EXPECT_EQ(named, std::vector<std::string>{c.named}) << log;
+        if (c.reported != nullptr)
+        {
+            EXPECT_NE(std::string::npos, log.find(c.reported)) << log;
+        }
+        // The physics checks, the last ones, ran all the same.
+        EXPECT_EQ(LinesStartingWith(log, "Cart after 200 steps: ").size(), 1u) << log;
+        EXPECT_EQ(LinesStartingWith(log, "Raycast down hit ").size(), 1u) << log;
+    }
 }
 
 // The sample's scene with its scripted object running a class of the test scripts instead of the mover.
@@ -1298,4 +1382,224 @@ TEST(SampleGameRun, NativeImagesThatDoNotMatchTheirAssembliesAreRefusedAndTheSam
     EXPECT_EQ(LinesStartingWith(log, "Animator went "), std::vector<std::string>{"Animator went Idle -> Move"}) << log;
     // The scripts' frames keep their files and lines.
     EXPECT_NE(std::string::npos, log.find("VornaEngine.Debug:Log(Object) (at ")) << log;
+}
+
+namespace
+{
+// A run of the sample's script (Tools/play-sample.sh) on a folder of its own: "VornaPlayer"
+// beside "VornaPlayer_Data", the sample's data as the build wrote it unless a description is
+// given, and the development host stand-in beside them.
+struct SampleScriptFolder
+{
+    explicit SampleScriptFolder(const std::string& description = std::string()) : game(nullptr, "VornaPlayer")
+    {
+        ready = description.empty() ? game.UseSampleData() : game.WriteMainData(description);
+        EXPECT_EQ(0, symlink(VORNA_DEVELOPMENT_HOST, (game.Root() + "/VornaDevelopmentHost").c_str()));
+    }
+    SampleGameFolder game;
+    bool ready = false;
+};
+
+struct ScriptRun
+{
+    int exitCode = -1;       // -1: still running at the time limit (then killed)
+    std::string output;      // standard output and error
+    double secondsToEnd = 0; // from the signal (when one was sent) to the script's and players' end
+    bool playersLeft = false; // a player of the folder still ran after the script ended
+};
+
+// The processes whose executable lies in folder.
+std::vector<pid_t> ProcessesRunningFrom(const std::string& folder)
+{
+    std::vector<pid_t> found;
+    if (DIR* proc = opendir("/proc"))
+    {
+        while (dirent* entry = readdir(proc))
+        {
+            char target[4096];
+            const std::string link = std::string("/proc/") + entry->d_name + "/exe";
+            const ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
+            if (n > 0 && std::string(target, size_t(n)).compare(0, folder.size() + 1, folder + "/") == 0)
+                found.push_back(pid_t(std::atoi(entry->d_name)));
+        }
+        closedir(proc);
+    }
+    return found;
+}
+
+// Runs the script on the folder in a process group of its own, as a terminal's foreground job:
+// SIGINT at its default. With a signal, it is sent to the whole group (SIGINT, as Ctrl+C does)
+// or to the script alone (any other) once the file at markerPath holds marker. In a network
+// namespace of its own where one can be made, so that no port is shared with another run; when
+// one is required and cannot be made, exit code 100 or 101 says so.
+ScriptRun RunSampleScript(const SampleScriptFolder& folder, const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& environment, bool requireOwnNetwork = false, int signal = 0,
+                          const std::string& markerPath = std::string(), const std::string& marker = std::string())
+{
+    ScriptRun run;
+    const std::string outputPath = folder.game.Root() + "/script-output.txt";
+    const pid_t child = fork();
+    if (child < 0)
+        return run;
+    if (child == 0)
+    {
+        setpgid(0, 0);
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGTERM, SIG_DFL);
+        if (unshare(CLONE_NEWNET) == 0)
+        {
+            if (std::system("ip link set lo up 2>/dev/null") != 0)
+                _exit(kNoNetworkNamespaceSetup);
+        }
+        else if (requireOwnNetwork)
+            _exit(kNoNetworkNamespace);
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "VORNA_LOG_FILE", "VORNA_SAMPLE_WINDOWED", "VORNA_SAMPLE_HOST"})
+            unsetenv(name);
+        for (const std::string& entry : environment)
+            putenv(const_cast<char*>(entry.c_str()));
+        const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(out, 2);
+        const int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        std::vector<std::string> words = {"sh", VORNA_PLAY_SAMPLE_SCRIPT, folder.game.Root()};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(&word[0]);
+        argv.push_back(nullptr);
+        execv("/bin/sh", argv.data());
+        _exit(127);
+    }
+    setpgid(child, child);
+    const auto start = std::chrono::steady_clock::now();
+    auto seconds = [](std::chrono::steady_clock::time_point since) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    };
+    auto signalledAt = start;
+    bool signalled = signal == 0;
+    int status = 0;
+    bool ended = false;
+    while (!ended && seconds(start) < 300.0)
+    {
+        if (!signalled && ReadTextFile(markerPath).find(marker) != std::string::npos)
+        {
+            signalled = true;
+            signalledAt = std::chrono::steady_clock::now();
+            if (signal == SIGINT)
+                kill(-child, signal);
+            else
+                kill(child, signal);
+        }
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!ended)
+    {
+        kill(-child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    else
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // The players end with the script, at most a moment after it.
+    while (!ProcessesRunningFrom(folder.game.Root()).empty() && seconds(signalledAt) < 60.0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    run.secondsToEnd = seconds(signalledAt);
+    for (const pid_t left : ProcessesRunningFrom(folder.game.Root()))
+    {
+        run.playersLeft = true;
+        kill(left, SIGKILL);
+    }
+    run.output = ReadTextFile(outputPath);
+    return run;
+}
+}  // namespace
+
+TEST(SampleScript, JudgesTheRunByEveryChecksSummaryOnTheServerAndTheClient)
+{
+    // As built, every check holds on both players: the script prints both summaries and exits 0.
+    {
+        SampleScriptFolder folder;
+        ASSERT_TRUE(folder.ready);
+        const ScriptRun run = RunSampleScript(folder, {}, {});
+        EXPECT_EQ(0, run.exitCode) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("The player: Sample checks: 26 held, 0 failed, 0 missing\n")) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("The network client: Sample checks: 26 held, 0 failed, 0 missing\n"))
+            << run.output;
+        EXPECT_FALSE(run.playersLeft);
+        // The client ran from its own folder: its profile log is its own.
+        EXPECT_TRUE(FileExists(folder.game.Root() + "/sample-client/VornaPlayer_Data/particles-profile.txt.data"));
+    }
+    // One expected value changed: that check fails on both players, the script names it and exits 1.
+    {
+        std::string description = ReadTextFile(VORNA_SAMPLE_DESCRIPTION);
+        const size_t expected = description.find("set expectedX 12\n");
+        ASSERT_NE(std::string::npos, expected);
+        description.replace(expected, 16, "set expectedX 13");
+        SampleScriptFolder folder(description);
+        ASSERT_TRUE(folder.ready);
+        const ScriptRun run = RunSampleScript(folder, {}, {});
+        EXPECT_EQ(1, run.exitCode) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("The player: Sample checks: 25 held, 1 failed, 0 missing\n")) << run.output;
+        EXPECT_NE(std::string::npos,
+                  run.output.find("  Sample check failed: Mover: Mover stands at x = 12 after 40 frames, expected 13\n"))
+            << run.output;
+    }
+}
+
+TEST(SampleScript, ALogFileInAMissingFolderIsReadFromStandardOutput)
+{
+    SampleScriptFolder folder;
+    ASSERT_TRUE(folder.ready);
+    const std::string log = folder.game.Root() + "/no such folder/log.txt";
+    const ScriptRun run = RunSampleScript(folder, {"-logfile", log}, {});
+    EXPECT_EQ(0, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("The player could not open its log at " + log +
+                                                 "; it wrote its log to standard output (above, kept in "))
+        << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("The player: Sample checks: 26 held, 0 failed, 0 missing\n")) << run.output;
+}
+
+TEST(SampleScript, CtrlCOrTerminatingTheScriptEndsBothPlayers)
+{
+    // Once both play the level: the client's colour reached the server.
+    for (const int signal : {SIGINT, SIGTERM})
+    {
+        SCOPED_TRACE(signal == SIGINT ? "SIGINT to the group" : "SIGTERM to the script");
+        SampleScriptFolder folder;
+        ASSERT_TRUE(folder.ready);
+        const ScriptRun run = RunSampleScript(folder, {}, {}, false, signal, folder.game.Log(), "Networked cube coloured ");
+        EXPECT_EQ(128 + signal, run.exitCode) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("Stopped: the players were ended.")) << run.output;
+        EXPECT_FALSE(run.playersLeft) << run.secondsToEnd << " s\n" << run.output;
+        std::printf("the script and both players ended %.3f s after the signal\n", run.secondsToEnd);
+    }
+}
+
+TEST(SampleScript, WithTheDevelopmentHostOnlyTheServerConnectsAndEachLineArrivesOnce)
+{
+    // In a network namespace of its own: the host stand-in's fixed port is shared with no other run.
+    SampleScriptFolder folder;
+    ASSERT_TRUE(folder.ready);
+    const ScriptRun run = RunSampleScript(folder, {}, {"VORNA_SAMPLE_HOST=1"}, true);
+    if (NoNetworkNamespace(run.exitCode))
+        GTEST_SKIP() << "no network namespace can be made here";
+    EXPECT_EQ(0, run.exitCode) << run.output;
+    // The stand-in's file holds each entry as the log entry and as the console text; the script
+    // shows the log entries, each once, all from the one player.
+    const std::string host = ReadTextFile(folder.game.Root() + "/development-host.txt");
+    for (const char* prefix : {"[player 1] log: Sample frame 5", "[player 1] console: Sample frame 5"})
+        EXPECT_EQ(LinesStartingWith(host, prefix), std::vector<std::string>{prefix}) << host.substr(0, 4000);
+    const std::string shown = run.output.substr(std::min(run.output.size(), run.output.find("The development host stand-in printed")));
+    EXPECT_EQ(LinesStartingWith(shown, "[player 1] log: Sample frame 5"), std::vector<std::string>{"[player 1] log: Sample frame 5"})
+        << shown.substr(0, 4000);
+    EXPECT_EQ(LinesStartingWith(shown, "[player 1] log: Sample checks: "),
+              std::vector<std::string>{"[player 1] log: Sample checks: 26 held, 0 failed, 0 missing"})
+        << shown.substr(0, 4000);
+    EXPECT_EQ(std::string::npos, shown.find("console: ")) << shown.substr(0, 4000);
+    EXPECT_EQ(std::string::npos, host.find("[player 2]")) << host.substr(0, 4000);
+    EXPECT_NE(std::string::npos, host.find("[player 1] the player said goodbye")) << host.substr(0, 4000);
+    // The configuration stays the script's own: it is gone again.
+    EXPECT_FALSE(FileExists(folder.game.DataFolder() + "/PlayerConnectionConfigFile"));
 }

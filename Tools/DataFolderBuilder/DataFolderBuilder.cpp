@@ -660,58 +660,65 @@ bool DataFolderBuilder::Build(const std::string& folder, std::string& error) con
         SetManagerPtrInContext(slot, running.m_Managers[slot]);
     if (m_ObjectsMade != nullptr)
         m_ObjectsMade();
-    for (size_t f = 0; f < m_Files.size() && ok; ++f)
-        for (size_t o = 0; o < m_Files[f].objects.size() && ok; ++o)
-        {
-            const ObjectDesc& desc = m_Files[f].objects[o];
-            if (objects[f][o] == nullptr)
+    // Scripts take their fields first, wherever their file stands in the description: a behaviour
+    // stores its fields in its script's layout, which the script knows once it was set and awoken.
+    for (int pass = 0; pass < 2 && ok; ++pass)
+    {
+        for (size_t f = 0; f < m_Files.size() && ok; ++f)
+            for (size_t o = 0; o < m_Files[f].objects.size() && ok; ++o)
             {
-                error = "line " + std::to_string(desc.line) + ": could not produce the object";
-                ok = false;
-                break;
-            }
-            for (const Field& field : desc.fields)
-            {
-                if (field.isAwake)
-                {
-                    objects[f][o]->AwakeFromLoad(kDidLoadFromDisk);
+                const ObjectDesc& desc = m_Files[f].objects[o];
+                if ((desc.classID == CLASS_MonoScript) != (pass == 0))
                     continue;
-                }
-                if (field.isFill)
+                if (objects[f][o] == nullptr)
                 {
-                    std::string fillError;
-                    if (!Fillers().at(field.value)(*objects[f][o], fillError))
-                    {
-                        error = "line " + std::to_string(field.line) + ": " + fillError;
-                        ok = false;
-                        break;
-                    }
-                    continue;
-                }
-                if (field.isComponent)
-                {
-                    Vorna::Component* component = dynamic_cast<Vorna::Component*>(byLabel.at(field.value).object);
-                    if (component == nullptr)
-                    {
-                        error = "line " + std::to_string(field.line) + ": '" + field.value + "' is not a component";
-                        ok = false;
-                        break;
-                    }
-                    static_cast<Vorna::GameObject*>(objects[f][o])
-                        ->GetComponentContainerInternal()
-                        .push_back(Vorna::GameObject::ComponentPair(component->GetClassID(), component));
-                    continue;
-                }
-                const int target = field.isReference ? byLabel.at(field.value).object->GetInstanceID() : 0;
-                std::string fieldError;
-                if (!SetField(*objects[f][o], field, target, fieldError))
-                {
-                    error = "line " + std::to_string(field.line) + ": " + fieldError;
+                    error = "line " + std::to_string(desc.line) + ": could not produce the object";
                     ok = false;
                     break;
                 }
+                for (const Field& field : desc.fields)
+                {
+                    if (field.isAwake)
+                    {
+                        objects[f][o]->AwakeFromLoad(kDidLoadFromDisk);
+                        continue;
+                    }
+                    if (field.isFill)
+                    {
+                        std::string fillError;
+                        if (!Fillers().at(field.value)(*objects[f][o], fillError))
+                        {
+                            error = "line " + std::to_string(field.line) + ": " + fillError;
+                            ok = false;
+                            break;
+                        }
+                        continue;
+                    }
+                    if (field.isComponent)
+                    {
+                        Vorna::Component* component = dynamic_cast<Vorna::Component*>(byLabel.at(field.value).object);
+                        if (component == nullptr)
+                        {
+                            error = "line " + std::to_string(field.line) + ": '" + field.value + "' is not a component";
+                            ok = false;
+                            break;
+                        }
+                        static_cast<Vorna::GameObject*>(objects[f][o])
+                            ->GetComponentContainerInternal()
+                            .push_back(Vorna::GameObject::ComponentPair(component->GetClassID(), component));
+                        continue;
+                    }
+                    const int target = field.isReference ? byLabel.at(field.value).object->GetInstanceID() : 0;
+                    std::string fieldError;
+                    if (!SetField(*objects[f][o], field, target, fieldError))
+                    {
+                        error = "line " + std::to_string(field.line) + ": " + fieldError;
+                        ok = false;
+                        break;
+                    }
+                }
             }
-        }
+    }
     if (ok && m_ObjectsFilled != nullptr)
     {
         std::vector<Object*> all;

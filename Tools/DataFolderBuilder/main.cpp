@@ -5,7 +5,9 @@
 // behaviours' script fields are stored in the layout the player will read them with.
 // The build settings' "usesOnMouseEvents" is set when a described script handles a mouse message
 // (OnMouseDown, ...), else cleared.
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,6 +65,7 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Tools/DataFolderBuilder/CubeMeshFiller.h"
 #include "Tools/DataFolderBuilder/FontFiller.h"
@@ -91,6 +94,16 @@
 namespace
 {
 MonoManager* s_RunningManager = nullptr;
+int s_UnresolvedShaderDependencies = 0;
+
+// Counts the shader parser's "dependency ... not found" lines (see main).
+void CountUnresolvedShaderDependencies(int, const char* format, va_list args)
+{
+    char text[1024];
+    std::vsnprintf(text, sizeof(text), format, args);
+    if (std::strstr(text, "': dependency '") != nullptr && std::strstr(text, "' not found") != nullptr)
+        ++s_UnresolvedShaderDependencies;
+}
 
 // A described script manager took the common scripting classes when it was made.
 void RestoreRunningScriptManager()
@@ -273,11 +286,20 @@ int main(int argc, char** argv)
     DataFolderBuilder builder;
     builder.SetObjectsMadeCallback(&RestoreRunningScriptManager);
     builder.SetObjectsFilledCallback(&SetUsesOnMouseEvents);
+    SetConsoleOutputCallback(&CountUnresolvedShaderDependencies);
     std::string error;
     if (!builder.Parse(text.str(), error) || !builder.Build(folder, error))
     {
         std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;
     }
+    // The tool parses each shader as it writes it, one at a time and without the level's table of
+    // shader names, so a shader's dependency on another of the description is not found here. The
+    // player loads that table with the level and finds them by name.
+    if (s_UnresolvedShaderDependencies > 0)
+        std::printf("%s: the %d shader dependency line(s) above that end \"not found\" are expected: the tool parses each "
+                    "shader before the level's shader names are known; the player finds the dependencies by name when it "
+                    "loads the data folder.\n",
+                    argv[1], s_UnresolvedShaderDependencies);
     return 0;
 }

@@ -214,8 +214,9 @@ bool RunSession(int socket, double timeoutSeconds, Session& session, const LineR
             break;
         if (id == kConsoleOutputMessage || id == kLogMessage)
         {
+            // The player forwards each entry twice: its log entry and the console text it printed.
             session.logLines.push_back(PayloadText(payload));
-            report("log: " + session.logLines.back());
+            report((id == kLogMessage ? "log: " : "console: ") + session.logLines.back());
         }
         else if (id == kProfilerFrameMessage)
         {

@@ -1,0 +1,121 @@
+using System;
+using System.Collections.Generic;
+using VornaEngine;
+
+// The sample's checks, and what ends its run. Every check script reports here by name what it saw
+// and whether that held: a check that held logs what it saw as it is, one that failed logs
+// "Sample check <name> failed: <what it saw>" as an error. The checks every run expects are
+// kExpected; a network role adds its own with Expect. This script sits on the level's "Sample
+// Checks" object: once every expected check has reported it logs the summary "Sample checks: <n>
+// held, <n> failed, <n> missing" and one line for each check that failed or never reported, and in
+// batch mode quits the player; in a window it keeps running until the window is closed. A check
+// that never reports is given up on once the level has run twice as long as its last check needs
+// (kGiveUpFrames frames and kGiveUpSteps fixed steps; a network role gives up by itself, after its
+// own time), and any after kGiveUpSeconds.
+public class SampleChecks : MonoBehaviour
+{
+    public const string kSummaryPrefix = "Sample checks: ";
+    // The level's last checks come at frame 305 and fixed step 300.
+    const int kGiveUpFrames = 650;
+    const int kGiveUpSteps = 650;
+    const float kGiveUpSeconds = 180;
+
+    static readonly string[] kExpected = {
+        "Mover", "Audio", "GUI text", "Gradient", "GUI events", "Clip sampler", "Clip watcher", "Animator",
+        "NavMesh agent", "Fall", "Stack", "Trigger", "Collision", "Mesh box", "Ray", "Door", "Cart", "Walker",
+        "Ramp walker", "Terrain probe", "Terrain edit", "Particle counts", "Particle bounce", "Legacy particles",
+        "Particle profile",
+    };
+
+    class Result
+    {
+        public bool held;
+        public string seen;
+    }
+
+    static readonly List<string> s_Expected = new List<string>(kExpected);
+    static readonly Dictionary<string, Result> s_Results = new Dictionary<string, Result>();
+    static string s_Summary;
+
+    // The summary line once it was logged, null before.
+    public static string Summary { get { return s_Summary; } }
+
+    // Adds a check this run expects besides kExpected (the network roles').
+    public static void Expect(string name)
+    {
+        if (!s_Expected.Contains(name))
+            s_Expected.Add(name);
+    }
+
+    // Records one check's outcome and logs what it saw. The first report of a check counts; a
+    // later one that failed turns it into a failure.
+    public static void Report(string name, bool held, string seen)
+    {
+        if (held)
+            Debug.Log(seen);
+        else
+            Debug.LogError("Sample check " + name + " failed: " + seen);
+        Result result;
+        if (!s_Results.TryGetValue(name, out result))
+            s_Results[name] = new Result { held = held, seen = seen };
+        else if (!held && result.held)
+        {
+            result.held = false;
+            result.seen = seen;
+        }
+    }
+
+    int m_Frames;
+    int m_Steps;
+
+    // Whether a check of the list (or also a role's) has not reported yet.
+    static bool Missing(bool rolesToo)
+    {
+        foreach (string name in rolesToo ? s_Expected : new List<string>(kExpected))
+            if (!s_Results.ContainsKey(name))
+                return true;
+        return false;
+    }
+
+    void LogSummary()
+    {
+        int held = 0, failed = 0, missing = 0;
+        List<string> lines = new List<string>();
+        foreach (string name in s_Expected)
+        {
+            Result result;
+            if (!s_Results.TryGetValue(name, out result))
+            {
+                ++missing;
+                lines.Add("Sample check missing: " + name);
+            }
+            else if (result.held)
+                ++held;
+            else
+            {
+                ++failed;
+                lines.Add("Sample check failed: " + name + ": " + result.seen);
+            }
+        }
+        s_Summary = String.Format("{0}{1} held, {2} failed, {3} missing", kSummaryPrefix, held, failed, missing);
+        Debug.Log(s_Summary);
+        foreach (string line in lines)
+            Debug.LogError(line);
+    }
+
+    void FixedUpdate()
+    {
+        ++m_Steps;
+    }
+
+    void Update()
+    {
+        ++m_Frames;
+        bool levelOver = m_Frames >= kGiveUpFrames && m_Steps >= kGiveUpSteps;
+        if (s_Summary != null || (Missing(true) && !(levelOver && Missing(false)) && Time.realtimeSinceStartup < kGiveUpSeconds))
+            return;
+        LogSummary();
+        if (Array.IndexOf(Environment.GetCommandLineArgs(), "-batchmode") >= 0)
+            Application.Quit();
+    }
+}
