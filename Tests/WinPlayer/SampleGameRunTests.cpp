@@ -363,6 +363,66 @@ std::vector<std::vector<uint32_t>> DataLogRecordWords(const std::string& bytes)
 }
 }  // namespace
 
+TEST(SampleGameRun, AHostThatNeverReadsCannotKeepTheQuittingPlayerWaiting)
+{
+    // Inside a network namespace of its own, a "development host" on the direct-connect port takes
+    // the sample's connection and never reads from it (with the smallest receive buffer), so the
+    // player's forwarded log and profiler frames back up. The sample still ends by itself once its
+    // checks are done: the wait for the host to take the data gives up at its deadline and says so.
+    SampleGameFolder game;
+    ASSERT_TRUE(game.UseSampleData());
+    WriteTextFile(game.DataFolder() + "/PlayerConnectionConfigFile", "connect 127.0.0.1");
+    const std::string report = game.Root() + "/hostile-host.txt";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        EnterNetworkNamespaceOrExit();
+        const int listener = socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1, smallest = 1;
+        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+        setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof(smallest));
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(54999);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(listener, 4) != 0)
+            _exit(3);
+        int accepted = -1;
+        std::thread host([&] {
+            // Switches the profiler on, so the player sends a frame every frame, and never reads.
+            accepted = accept(listener, nullptr, nullptr);
+            const uint32_t enable = 1;
+            unsigned char message[12] = {uint8_t(DevelopmentHost::kMessageMagic),
+                                         uint8_t(DevelopmentHost::kMessageMagic >> 8),
+                                         uint8_t(DevelopmentHost::kEnableProfilerMessage), 0, 4, 0, 0, 0};
+            std::memcpy(message + 8, &enable, 4);
+            if (accepted >= 0)
+                send(accepted, message, sizeof(message), MSG_NOSIGNAL);
+        });
+        const PlayerRun run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 300.0);
+        WriteTextFile(report, "exit " + std::to_string(run.exitCode) + "\nstopped " + std::to_string(run.stopped) +
+                                  "\naccepted " + std::to_string(accepted >= 0) + "\n");
+        shutdown(listener, SHUT_RDWR);
+        host.join();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (NoNetworkNamespace(WEXITSTATUS(status)))
+        GTEST_SKIP() << "no network namespace can be made here";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = ReadTextFile(report), log = ReadTextFile(game.Log());
+    EXPECT_NE(std::string::npos, text.find("accepted 1\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("stopped 0\n")) << "the player did not end by itself\n" << text;
+    EXPECT_NE(std::string::npos, text.find("exit 0\n")) << text << log.substr(0, 3000);
+    EXPECT_NE(std::string::npos, log.find("Sample checks: ")) << log.substr(0, 3000);
+    EXPECT_NE(std::string::npos, log.find("Waiting for finish gave up after"))
+        << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+}
+
 TEST(SampleGameRun, ADevelopmentHostFindsTheListeningSampleAndReceivesItsLogAndProfiledFrames)
 {
     // Inside a network namespace of its own (nothing leaves the machine, no port is shared with
