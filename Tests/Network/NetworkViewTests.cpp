@@ -464,6 +464,13 @@ protected:
         const uint64_t now = NetworkPeer::GetTime();
         EXPECT_TRUE(peer.RPC(name, &parameters, HIGH_PRIORITY, RELIABLE_ORDERED, 0, ServerAddress(server), false, &now));
     }
+    static int CountViews(NetworkManager& manager)
+    {
+        int count = 0;
+        for (ListNode* node = manager.GetAllNetworkViews().front(); node != manager.GetAllNetworkViews().end(); node = node->GetNext())
+            ++count;
+        return count;
+    }
     static BitStream InstantiateCall(int32_t group, const GUID& guid, const std::vector<NetworkViewID>& ids, int32_t claimedCount)
     {
         BitStream stream;
@@ -557,18 +564,29 @@ TEST_F(NetworkInstantiationTest, AServerRefusesForeignIdentifiersAndForeignDestr
         {"identifiers of the server's batch", {servers, own[1], own[2]}, 3, false},
         {"a count beyond the packet", {own[0]}, 1 << 30, false},
         {"a negative count", {}, -1, false},
+        {"no identifiers", {}, 0, false},
+        {"fewer identifiers than views", {own[0], own[1]}, 2, false},
+        {"an identifier twice", {own[0], own[1], own[1]}, 3, false},
         {"its own identifiers", {own[0], own[1], own[2]}, 3, true},
+        {"identifiers already in use", {own[0], own[1], own[2]}, 3, false},
     };
+    int refused = 0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const size_t buffered = server.GetRPCBuffer().size();
-        log.Clear();
+        const int views = CountViews(server);
         SendRPC(peer, server, "__RPCNetworkInstantiate", InstantiateCall(0, prefab.guid, c.ids, c.claimed));
-        ASSERT_TRUE(UpdateUntil([&] { return c.made ? FindView(server, own[0]) != nullptr : log.Contains("refused"); }));
-        EXPECT_EQ(FindView(server, own[0]) != nullptr, c.made);
+        refused += c.made ? 0 : 1;
+        ASSERT_TRUE(UpdateUntil([&] {
+            return c.made ? FindView(server, own[0]) != nullptr : server.GetPlayerEntry(1)->refusedInstantiations == refused;
+        }));
+        EXPECT_EQ(CountViews(server), views + (c.made ? 3 : 0));
         EXPECT_EQ(server.GetRPCBuffer().size(), buffered + (c.made ? 1 : 0)) << "refused calls are neither made nor relayed";
     }
+    // Only the first refusal is logged.
+    EXPECT_TRUE(log.Contains("Network.Instantiate from player 1 refused: its view IDs are not from its own batches."));
+    EXPECT_FALSE(log.Contains("refused: the instantiation message is malformed"));
     m_Objects.push_back(FindView(server, own[0])->GetGameObject().GetInstanceID());
 
     // Destroy: a view of the server's is refused; the client's own goes.
@@ -581,6 +599,40 @@ TEST_F(NetworkInstantiationTest, AServerRefusesForeignIdentifiersAndForeignDestr
     ASSERT_TRUE(UpdateUntil([&] { return FindView(server, own[1]) == nullptr; }));
     EXPECT_TRUE(FindView(server, servers) == &serverView);
     EXPECT_TRUE(log.Contains("Network.Destroy of view ID 'AllocatedID: 5' from player 1 refused: the view belongs to player 0."));
+}
+
+// A flood of calls without view IDs makes nothing, logs once, and a real client still instantiates.
+TEST_F(NetworkInstantiationTest, AFloodOfCallsWithoutViewIDsMakesNothing)
+{
+    LogCapture log;
+    NetworkManager& server = MakeServer();
+    NetworkManager& client = JoinClient(server);
+    const ThreeViewPrefab prefab = MakePrefab({&server, &client});
+    NetworkPeer& peer = JoinScriptedPeer(server);
+    const int views = CountViews(server);
+    const int kCalls = 10000;
+    const BitStream call = InstantiateCall(0, prefab.guid, {}, 0);
+    const int player = server.FindPlayerByAddress(server.GetPlayerTable().back().playerAddress);
+    for (int i = 0; i < kCalls; ++i)
+    {
+        SendRPC(peer, server, "__RPCNetworkInstantiate", call);
+        if (i % 500 == 499)
+            UpdateUntil([] { return true; });
+    }
+    ASSERT_TRUE(UpdateUntil([&] { return server.GetPlayerEntry(player)->refusedInstantiations == kCalls; }));
+    EXPECT_EQ(CountViews(server), views);
+    EXPECT_TRUE(server.GetRPCBuffer().empty());
+    const std::string text = log.Text();
+    const std::string refusal = "refused: it does not carry one view ID for each network view of its prefab.";
+    ASSERT_NE(text.find(refusal), std::string::npos) << text;
+    EXPECT_EQ(text.find(refusal, text.find(refusal) + 1), std::string::npos) << "logged once";
+
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, &client);
+    Vorna::GameObject& local = Keep(client.Instantiate(*prefab.root, Vector3f(1, 2, 3), Quaternionf::identity(), 0));
+    const NetworkViewID id = ViewsOf(local)[0]->GetViewID();
+    ASSERT_TRUE(UpdateUntil([&] { return FindView(server, id) != nullptr; }));
+    m_Objects.push_back(FindView(server, id)->GetGameObject().GetInstanceID());
+    EXPECT_EQ(server.GetRPCBuffer().size(), 1u);
 }
 
 TEST_F(NetworkInstantiationTest, BatchesForClients)
@@ -633,6 +685,9 @@ TEST_F(NetworkInstantiationTest, AClientRunsOutAndDestroysOnlyItsOwn)
     EXPECT_EQ(client.AllocateViewID(), NetworkViewID::GetUnassignedViewID());
     EXPECT_TRUE(log.Contains("Failed to allocate view id because no NetworkView's were available to allocate from. You should "
                              "increase the minimum client NetworkViewID count."));
+    // An instantiation without identifiers makes no clone the server would never know.
+    const ThreeViewPrefab prefab = MakePrefab({&client});
+    EXPECT_EQ(nullptr, client.Instantiate(*prefab.root, Vector3f(0, 0, 0), Quaternionf::identity(), 0));
     NetworkView& mine = MakeView(client, NetworkViewID::AllocatedID(60));
     NetworkView& servers = MakeView(client, NetworkViewID::AllocatedID(7));
     client.DestroyPlayerObjects(0);
