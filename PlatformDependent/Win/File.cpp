@@ -63,6 +63,21 @@ long long ReadFileDescriptorFully(int fd, void* buffer, long long size)
     return total;
 }
 
+bool WriteFileDescriptorFully(int fd, const void* data, long long size)
+{
+    long long total = 0;
+    while (total < size)
+    {
+        const ssize_t n = write(fd, static_cast<const char*>(data) + total, size_t(size - total));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        total += n;
+    }
+    return true;
+}
+
 void CloseFileDescriptor(int fd)
 {
     if (fd != -1)
@@ -123,6 +138,42 @@ RegularFileResult FindRegularFile(const EngineString& path)
     const RegularFileResult result = OpenRegularFileForReading(path, -1, fd, sizeBytes);
     CloseFileDescriptor(fd);
     return result;
+}
+
+int CreateFileOfUser(const EngineString& path, int mode, EngineString* refusal)
+{
+    const auto refuse = [refusal](const char* reason) {
+        if (refusal != nullptr)
+            *refusal = reason;
+        return -1;
+    };
+    if (!FitsWindowsPathBuffer(path))
+        return refuse("is too long a path");
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+    {
+        if (errno != ENOENT)
+            return refuse("cannot be examined");
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        return fd != -1 ? fd : refuse(errno == EEXIST ? "appeared while it was being created" : "cannot be created");
+    }
+    if (S_ISLNK(st.st_mode))
+        return refuse("is a link");
+    if (!S_ISREG(st.st_mode))
+        return refuse("is not a regular file");
+    if (st.st_uid != getuid())
+        return refuse("belongs to another user");
+    EngineString temporary = path + ".XXXXXX";
+    const int fd = mkostemp(&temporary[0], O_CLOEXEC);
+    if (fd == -1)
+        return refuse("cannot be replaced");
+    if (fchmod(fd, mode_t(mode)) != 0 || rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        close(fd);
+        unlink(temporary.c_str());
+        return refuse("cannot be replaced");
+    }
+    return fd;
 }
 
 File::File() : m_Position(0), m_Handle(-1) {}

@@ -75,8 +75,17 @@ RegularFileResult FindRegularFile(const EngineString& path);
 template <class Bytes>
 RegularFileResult ReadRegularFile(const EngineString& path, long long maxBytes, Bytes& bytes);
 
+// Opens a file for writing without following a link at the path: a missing file is created
+// exclusively with the mode; a regular file of this user is replaced atomically (a new file
+// renamed over it, so a link planted meanwhile is replaced, never followed). Anything else there
+// (a link, a folder, a special file, another user's file) is left alone and refused. Returns the
+// descriptor (the caller closes it), or -1 with the reason in refusal ("is a link", ...).
+int CreateFileOfUser(const EngineString& path, int mode, EngineString* refusal);
+
 // Reads until size bytes or the end of the file; the count read.
 long long ReadFileDescriptorFully(int fd, void* buffer, long long size);
+// Writes all size bytes; false when the descriptor takes fewer.
+bool WriteFileDescriptorFully(int fd, const void* data, long long size);
 void CloseFileDescriptor(int fd);
 
 template <class Bytes>

@@ -1,6 +1,7 @@
 // PNG images from memory into a texture, images to PNG bytes and files, over libpng 1.6 (its
 // structs are made with the library's own version string). Fatal library errors return
 // through longjmp into DecodePNG or WritePNGRows, whose frames hold no object with a destructor.
+#include <unistd.h>
 #include <csetjmp>
 #include <cstring>
 #include <png.h>
@@ -188,5 +189,11 @@ bool WritePNGFile(const ImageReference& image, const EngineString& path)
         return false;
     if (GetImageFileServices().transferFileToHost != nullptr)
         GetImageFileServices().transferFileToHost(path, bytes.data(), bytes.size());
-    return WriteBytesToFile(bytes.data(), int(bytes.size()), path);
+    // Screenshots and reproduction frames never write through a link planted at their path; the
+    // caller reports the failure with its own text.
+    const int fd = CreateFileOfUser(path, 0644, nullptr);
+    if (fd == -1)
+        return false;
+    const bool written = WriteFileDescriptorFully(fd, bytes.data(), (long long)bytes.size());
+    return close(fd) == 0 && written;
 }
