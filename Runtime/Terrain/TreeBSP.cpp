@@ -55,15 +55,18 @@ void BuildNode(TreeBSPNode& node, const TreeBSPContext& context, int leafSize)
         return;
     const Vector3f axis = e.z < e.x ? Vector3f(1, 0, 0) : Vector3f(0, 0, 1);
     const float distance = -Dot(axis, positions.GetCenter());
-    TreeInstanceList front, back;
-    for (const TreeInstance& instance : node.instances)
-        (TreePointInFrontOfPlane(axis, distance, TreeWorldPosition(context, instance)) ? front : back).push_back(instance);
-    if (front.empty() || back.empty())
+    // Parted in place and copied into lists of exactly their size; the inner node then gives its
+    // own lists back, so the whole tree holds each instance once (memory linear in the trees).
+    const auto middle = std::stable_partition(node.instances.begin(), node.instances.end(), [&](const TreeInstance& instance) {
+        return TreePointInFrontOfPlane(axis, distance, TreeWorldPosition(context, instance));
+    });
+    if (middle == node.instances.begin() || middle == node.instances.end())
         return;
+    TreeInstanceList front(node.instances.begin(), middle), back(middle, node.instances.end());
     node.planeNormal = axis;
     node.planeDistance = distance;
-    node.instances.clear();
-    node.prototypes.clear();
+    TreeInstanceList().swap(node.instances);
+    std::vector<int, stl_allocator<int, kMemTerrainId> >().swap(node.prototypes);
     node.positive = new TreeBSPNode();
     node.negative = new TreeBSPNode();
     node.positive->instances.swap(front);
