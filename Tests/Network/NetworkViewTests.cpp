@@ -635,6 +635,33 @@ TEST_F(NetworkInstantiationTest, AFloodOfCallsWithoutViewIDsMakesNothing)
     EXPECT_EQ(server.GetRPCBuffer().size(), 1u);
 }
 
+// A prefab map entry naming an object of another class (a component) is no prefab: a client's
+// call for it is refused, and the server's own instantiation refuses it without a fault.
+TEST_F(NetworkInstantiationTest, APrefabEntryOfAnotherClassIsNoPrefab)
+{
+    LogCapture log;
+    NetworkManager& server = MakeServer();
+    const ThreeViewPrefab prefab = MakePrefab({&server});
+    NetworkManager::AssetToPrefab map;
+    map[prefab.guid] = PPtr<Vorna::GameObject>(prefab.root->QueryComponent<Transform>()->GetInstanceID());
+    server.SetAssetToPrefab(map);
+    NetworkPeer& peer = JoinScriptedPeer(server);
+    std::vector<uint8_t> init;
+    ASSERT_TRUE(PeerGot(peer, kClientInit, &init));
+    const uint32_t batch = uint32_t(init[21]) << 24 | uint32_t(init[22]) << 16 | uint32_t(init[23]) << 8 | init[24];
+    const std::vector<NetworkViewID> ids = {NetworkViewID::AllocatedID(batch * 50), NetworkViewID::AllocatedID(batch * 50 + 1),
+                                            NetworkViewID::AllocatedID(batch * 50 + 2)};
+    const int views = CountViews(server);
+    SendRPC(peer, server, "__RPCNetworkInstantiate", InstantiateCall(0, prefab.guid, ids, 3));
+    ASSERT_TRUE(UpdateUntil([&] { return server.GetPlayerEntry(1)->refusedInstantiations == 1; }));
+    EXPECT_TRUE(log.Contains("refused: its prefab is not one that may be instantiated.")) << log.Text();
+    EXPECT_TRUE(log.Contains("A reference to a GameObject is expected")) << log.Text();
+    BitStream own = InstantiateCall(0, prefab.guid, {}, 0);
+    EXPECT_EQ(nullptr, server.NetworkInstantiateImpl(own, server.GetOwnAddress(), 0));
+    EXPECT_TRUE(log.Contains("Network.Instantiate sent component but found asset is not a prefab."));
+    EXPECT_EQ(CountViews(server), views);
+}
+
 TEST_F(NetworkInstantiationTest, BatchesForClients)
 {
     LogCapture log;
