@@ -464,6 +464,17 @@ protected:
         const uint64_t now = NetworkPeer::GetTime();
         EXPECT_TRUE(peer.RPC(name, &parameters, HIGH_PRIORITY, RELIABLE_ORDERED, 0, ServerAddress(server), false, &now));
     }
+    // The first three identifiers of the first batch in the scripted peer's player init (none
+    // when it has not arrived).
+    std::vector<NetworkViewID> FirstIDsOfOwnBatch(NetworkPeer& peer)
+    {
+        std::vector<uint8_t> init;
+        if (!PeerGot(peer, kClientInit, &init) || init.size() < 25)
+            return {};
+        const uint32_t batch = uint32_t(init[21]) << 24 | uint32_t(init[22]) << 16 | uint32_t(init[23]) << 8 | init[24];
+        return {NetworkViewID::AllocatedID(batch * 50), NetworkViewID::AllocatedID(batch * 50 + 1),
+                NetworkViewID::AllocatedID(batch * 50 + 2)};
+    }
     static int CountViews(NetworkManager& manager)
     {
         int count = 0;
@@ -646,11 +657,8 @@ TEST_F(NetworkInstantiationTest, APrefabEntryOfAnotherClassIsNoPrefab)
     map[prefab.guid] = PPtr<Vorna::GameObject>(prefab.root->QueryComponent<Transform>()->GetInstanceID());
     server.SetAssetToPrefab(map);
     NetworkPeer& peer = JoinScriptedPeer(server);
-    std::vector<uint8_t> init;
-    ASSERT_TRUE(PeerGot(peer, kClientInit, &init));
-    const uint32_t batch = uint32_t(init[21]) << 24 | uint32_t(init[22]) << 16 | uint32_t(init[23]) << 8 | init[24];
-    const std::vector<NetworkViewID> ids = {NetworkViewID::AllocatedID(batch * 50), NetworkViewID::AllocatedID(batch * 50 + 1),
-                                            NetworkViewID::AllocatedID(batch * 50 + 2)};
+    const std::vector<NetworkViewID> ids = FirstIDsOfOwnBatch(peer);
+    ASSERT_EQ(ids.size(), 3u);
     const int views = CountViews(server);
     SendRPC(peer, server, "__RPCNetworkInstantiate", InstantiateCall(0, prefab.guid, ids, 3));
     ASSERT_TRUE(UpdateUntil([&] { return server.GetPlayerEntry(1)->refusedInstantiations == 1; }));
@@ -741,11 +749,8 @@ TEST_F(NetworkInstantiationTest, AnInstantiateInADisabledGroupIsNeitherMadeNorRe
     server.SetDebugLevel(1);
     const ThreeViewPrefab prefab = MakePrefab({&server});
     NetworkPeer& peer = JoinScriptedPeer(server);
-    std::vector<uint8_t> init;
-    ASSERT_TRUE(PeerGot(peer, kClientInit, &init));
-    const uint32_t batch = uint32_t(init[21]) << 24 | uint32_t(init[22]) << 16 | uint32_t(init[23]) << 8 | init[24];
-    const std::vector<NetworkViewID> ids = {NetworkViewID::AllocatedID(batch * 50), NetworkViewID::AllocatedID(batch * 50 + 1),
-                                            NetworkViewID::AllocatedID(batch * 50 + 2)};
+    const std::vector<NetworkViewID> ids = FirstIDsOfOwnBatch(peer);
+    ASSERT_EQ(ids.size(), 3u);
     server.SetReceivingEnabled(1, 3, false);
     SendRPC(peer, server, "__RPCNetworkInstantiate", InstantiateCall(3, prefab.guid, ids, 3));
     ASSERT_TRUE(UpdateUntil([&] { return log.Contains("Network.Instantiate was ignored since the group of the network view is disabled."); }));
