@@ -11,6 +11,7 @@
 #include "Runtime/Audio/ScriptBuffers.h"
 #include "Runtime/BaseClasses/GlobalGameManager.h"
 #include "Runtime/Scripting/ScriptingAudioServices.h"
+#include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/LinkedList.h"
 
@@ -189,18 +190,6 @@ private:
     UInt64 m_PauseStartTicks;
 };
 
-// True when a reader ran out of bytes (readers have a cached reader; other transfers never do).
-template<class TransferFunction>
-auto AudioTransferCutShort(TransferFunction& transfer, int) -> decltype(transfer.GetCachedReader().IsOutOfBounds())
-{
-    return transfer.GetCachedReader().IsOutOfBounds();
-}
-template<class TransferFunction>
-bool AudioTransferCutShort(TransferFunction&, long)
-{
-    return false;
-}
-
 template<class TransferFunction>
 void AudioManager::Transfer(TransferFunction& transfer)
 {
@@ -214,7 +203,7 @@ void AudioManager::Transfer(TransferFunction& transfer)
     transfer.Transfer(dopplerFactor, "Doppler Factor");
     transfer.Transfer(speakerMode, "Default Speaker Mode");
     transfer.Transfer(dspBufferSize, "m_DSPBufferSize");
-    if (AudioTransferCutShort(transfer, 0))
+    if (TransferReadCutShort(transfer, 0))
         return;
     m_Volume = volume;
     m_RolloffScale = rolloffScale;

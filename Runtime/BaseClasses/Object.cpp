@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/Object.h"
 #include <algorithm>
+#include <set>
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/InstanceIdToObjectPtrHashMap.h"
 #include "Runtime/BaseClasses/ObjectServices.h"
@@ -7,6 +8,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 InstanceIdToObjectPtrHashMap* Object::ms_IDToPointer = nullptr;
@@ -340,6 +342,20 @@ Object* InstanceIDToObjectThreadSafe(int instanceID)
         return obj;
     const ObjectPersistenceServices& s = GetObjectPersistenceServices();
     return s.readObjectThreaded != nullptr ? s.readObjectThreaded(instanceID) : nullptr;
+}
+
+void ReportReferenceOfWrongClass(const Object& obj, int expectedClassID)
+{
+    // One report per (object, expected class): a reference used every frame logs once.
+    typedef std::set<uint64_t, std::less<uint64_t>, stl_allocator<uint64_t, kMemBaseObjectId> > ReportedSet;
+    static ReportedSet reported;
+    const uint64_t key = (uint64_t(uint32_t(obj.GetInstanceID())) << 32) | uint32_t(expectedClassID);
+    if (!reported.insert(key).second)
+        return;
+    ErrorString(Format("A reference to a %s is expected, but the referenced object (instance ID %d) is a %s; the "
+                       "reference is read as null.",
+                       Object::ClassIDToString(expectedClassID).c_str(), obj.GetInstanceID(),
+                       obj.GetClassName().c_str()));
 }
 
 bool IsObjectAvailable(int instanceID)

@@ -15,6 +15,22 @@ inline Object* PPtrToObject(int instanceID)
     return obj != nullptr ? obj : ReadObjectFromPersistentManager(instanceID);
 }
 
+// Logs (once per object and class) that a stored reference names an object of another class
+// than its field's; the reference then reads as null. Main thread only.
+void ReportReferenceOfWrongClass(const Object& obj, int expectedClassID);
+
+// The dereference of a reference whose field names class T: the object when it is a T (or derived
+// from it), else null, so that a damaged or hostile file never makes one class read as another.
+template<class T>
+T* PPtrToObjectOfType(int instanceID)
+{
+    Object* obj = PPtrToObject(instanceID);
+    if (obj == nullptr || T::GetClassIDStatic() == 0 || obj->IsDerivedFrom(T::GetClassIDStatic()))
+        return static_cast<T*>(obj);
+    ReportReferenceOfWrongClass(*obj, T::GetClassIDStatic());
+    return nullptr;
+}
+
 template<class T>
 class PPtr
 {
@@ -29,9 +45,10 @@ public:
     // Whether the reference resolves without failing (in memory or loadable).
     bool IsObjectAvailable() const { return m_InstanceID != 0 && ::IsObjectAvailable(m_InstanceID); }
 
-    T* operator->() const { return static_cast<T*>(PPtrToObject(m_InstanceID)); }
-    T& operator*() const { return *static_cast<T*>(PPtrToObject(m_InstanceID)); }
-    operator T*() const { return static_cast<T*>(PPtrToObject(m_InstanceID)); }
+    // Null when the object is missing or is not a T.
+    T* operator->() const { return PPtrToObjectOfType<T>(m_InstanceID); }
+    T& operator*() const { return *PPtrToObjectOfType<T>(m_InstanceID); }
+    operator T*() const { return PPtrToObjectOfType<T>(m_InstanceID); }
 
     bool operator==(const PPtr& o) const { return m_InstanceID == o.m_InstanceID; }
     bool operator!=(const PPtr& o) const { return m_InstanceID != o.m_InstanceID; }
@@ -61,11 +78,7 @@ public:
     T* GetPointer() const
     {
         if (m_Target & 1u)
-        {
-            Object* obj = PPtrToObject(UnresolvedID());
-            const bool isT = obj != nullptr && obj->IsDerivedFrom(T::GetClassIDStatic());
-            m_Target = isT ? reinterpret_cast<uintptr_t>(static_cast<T*>(obj)) : 0;
-        }
+            m_Target = reinterpret_cast<uintptr_t>(PPtrToObjectOfType<T>(UnresolvedID()));
         return reinterpret_cast<T*>(m_Target);
     }
     T* operator->() const { return GetPointer(); }

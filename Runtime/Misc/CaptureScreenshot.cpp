@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include <sys/stat.h>
 #include "PlatformDependent/Win/SpecialFolders.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -11,6 +12,8 @@
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Runtime/Misc/ReproductionLogStream.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Utilities/DataPaths.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -19,11 +22,28 @@ ScreenshotCameraServices gScreenshotCameras;
 
 struct PendingScreenshot
 {
-    bool pending = false;
     EngineString path;
     int superSize = 0;
 };
-PendingScreenshot gPendingScreenshot;
+// Every request of a frame is taken (up to a bound; the ones beyond are named and dropped).
+const size_t kMaxScreenshotsPerFrame = 16;
+std::vector<PendingScreenshot> gPendingScreenshots;
+
+// Why a screenshot is not written at path, before anything is captured: null when it may be.
+// The file itself is opened without following a link (WritePNGFile).
+const char* ScreenshotRefusal(const EngineString& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return nullptr;
+    if (S_ISLNK(info.st_mode))
+        return "is a link";
+    if (!S_ISREG(info.st_mode))
+        return "is not a regular file";
+    if (IsGameFileInDataFolder(path))
+        return "is a file of the game's data folder";
+    return nullptr;
+}
 
 struct SavedCamera
 {
@@ -181,9 +201,23 @@ const ScreenshotCameraServices& GetScreenshotCameraServices() { return gScreensh
 
 void QueueScreenshot(const EngineString& path, int superSize)
 {
-    gPendingScreenshot.path = PathToAbsolutePath(path);
-    gPendingScreenshot.superSize = superSize < 0 ? 0 : superSize > kMaxScreenshotSuperSize ? kMaxScreenshotSuperSize : superSize;
-    gPendingScreenshot.pending = true;
+    PendingScreenshot request;
+    request.path = PathToAbsolutePath(path);
+    request.superSize = superSize < 0 ? 0 : superSize > kMaxScreenshotSuperSize ? kMaxScreenshotSuperSize : superSize;
+    // The same path twice in one frame is one file: the later request stands.
+    for (PendingScreenshot& pending : gPendingScreenshots)
+        if (pending.path == request.path)
+        {
+            pending = request;
+            return;
+        }
+    if (gPendingScreenshots.size() >= kMaxScreenshotsPerFrame)
+    {
+        ErrorString(Format("Failed to store screen shot '%s': %d are already requested for this frame.", request.path.c_str(),
+                           int(kMaxScreenshotsPerFrame)));
+        return;
+    }
+    gPendingScreenshots.push_back(request);
 }
 
 namespace
@@ -202,7 +236,7 @@ void InstallCaptureScreenshotServices()
     SetReproductionLogServices(reproduction);
 }
 
-bool IsScreenshotPending() { return gPendingScreenshot.pending; }
+bool IsScreenshotPending() { return !gPendingScreenshots.empty(); }
 
 void InterleaveScreenshotRow(const ImageReference& rowTiles, ImageReference& result, int n, int row)
 {
@@ -237,17 +271,23 @@ bool CaptureScreenshotImage(int superSize, Image& image)
 
 void UpdateCaptureScreenshot()
 {
-    if (!gPendingScreenshot.pending)
-        return;
-    Image image;
-    if (CaptureScreenshotImage(gPendingScreenshot.superSize, image))
+    std::vector<PendingScreenshot> requests;
+    requests.swap(gPendingScreenshots);
+    for (const PendingScreenshot& request : requests)
     {
-        image.ReformatImage(image.GetWidth(), image.GetHeight(), kTexFormatRGB24);
-        if (!WritePNGFile(image, gPendingScreenshot.path))
-            ErrorString("Failed to store screen shot");
+        if (const char* refusal = ScreenshotRefusal(request.path))
+        {
+            ErrorString(Format("Failed to store screen shot '%s': it %s.", request.path.c_str(), refusal));
+            continue;
+        }
+        Image image;
+        if (CaptureScreenshotImage(request.superSize, image))
+        {
+            image.ReformatImage(image.GetWidth(), image.GetHeight(), kTexFormatRGB24);
+            if (!WritePNGFile(image, request.path))
+                ErrorString("Failed to store screen shot");
+        }
+        else
+            ErrorString("Failed to capture screen shot");
     }
-    else
-        ErrorString("Failed to capture screen shot");
-    gPendingScreenshot.pending = false;
-    gPendingScreenshot.path = EngineString();
 }

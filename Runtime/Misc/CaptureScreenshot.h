@@ -1,5 +1,5 @@
 #pragma once
-// Screenshots of finished frames written as PNG files: one request pending at a time, taken
+// Screenshots of finished frames written as PNG files: the requests of a frame are taken
 // by the player loop after the frame's cameras and GUI. A super-size factor n renders the
 // frame n x n times with sub-pixel camera offsets and interleaves the renders into one image
 // n times wider and higher. Main thread only.
@@ -36,12 +36,15 @@ enum { kMaxScreenshotSuperSize = 16 };
 // Installs UpdateCaptureScreenshot as the player loop's screenshot step (start-up).
 void InstallCaptureScreenshotServices();
 
-// Stores the path made absolute and the factor clamped to 0..16; replaces a pending request.
+// Stores the path made absolute and the factor clamped to 0..16 for the next rendered frame;
+// every request of a frame is taken (a second one for the same path replaces the first; beyond
+// 16 in one frame a request is named and dropped).
 void QueueScreenshot(const EngineString& path, int superSize);
 // True while a request waits for the next rendered frame.
 bool IsScreenshotPending();
-// Takes the pending request (once per rendered frame): writes the PNG, or logs "Failed to
-// capture screen shot" / "Failed to store screen shot"; the request is gone afterwards.
+// Takes the pending requests (once per rendered frame): writes each PNG, or logs "Failed to
+// capture screen shot" / "Failed to store screen shot" (with the reason when the path is a
+// link, not a regular file or a file of the data folder); the requests are gone afterwards.
 void UpdateCaptureScreenshot();
 // The window's contents into image as RGBA32 (n x the window's size for n of 2 and above);
 // false, and image left empty, when a read or the allocation failed. Cameras and textures

@@ -19,6 +19,7 @@
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/OffMeshLink.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransition.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_CLASS(NavMeshAgent)
@@ -141,9 +142,38 @@ void NavMeshAgent::SmartReset()
     }
 }
 
+namespace
+{
+// Agents larger than this have no place on any navigation mesh; the crowd squares radii and
+// distances, so a size of 1e30 would turn into infinities.
+const float kAgentMaximumSize = 100000.0f;
+
+// A value that is not a number (or infinite, or beyond the limit) is replaced by the fallback,
+// with one error naming the agent and the field.
+void ReplaceUnusableAgentValue(const NavMeshAgent& agent, const char* field, float& value, float fallback, float limit)
+{
+    if (std::isfinite(value) && std::fabs(value) <= limit)
+        return;
+    const char* article = field[0] == 'a' ? "an" : "a";
+    ErrorStringObject(Format("NavMeshAgent '%s': %s %s of %g cannot be used; %g is used instead.", agent.GetName(), article,
+                             field, double(value), double(fallback)),
+                      agent.GetInstanceID());
+    value = fallback;
+}
+}  // namespace
+
 void NavMeshAgent::CheckConsistency()
 {
     Super::CheckConsistency();
+    const float unlimited = std::numeric_limits<float>::max();
+    if (std::isnan(m_Speed))  // an infinite speed is clamped to 1e15 below
+        ReplaceUnusableAgentValue(*this, "speed", m_Speed, 3.5f, unlimited);
+    ReplaceUnusableAgentValue(*this, "angular speed", m_AngularSpeed, 120.0f, unlimited);
+    ReplaceUnusableAgentValue(*this, "acceleration", m_Acceleration, 8.0f, unlimited);
+    ReplaceUnusableAgentValue(*this, "stopping distance", m_StoppingDistance, 0.0f, unlimited);
+    ReplaceUnusableAgentValue(*this, "radius", m_Radius, 0.5f, kAgentMaximumSize);
+    ReplaceUnusableAgentValue(*this, "height", m_Height, 2.0f, kAgentMaximumSize);
+    ReplaceUnusableAgentValue(*this, "base offset", m_BaseOffset, 0.0f, kAgentMaximumSize);
     avoidancePriority = avoidancePriority < 0 ? 0 : (avoidancePriority > 99 ? 99 : avoidancePriority);
     m_Speed = m_Speed < 0.0f ? 0.0f : (m_Speed > 1e15f ? 1e15f : m_Speed);
     m_StoppingDistance = ClampBelow(m_StoppingDistance, 0.0f);

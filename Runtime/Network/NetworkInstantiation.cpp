@@ -236,7 +236,13 @@ Object* NetworkManager::Instantiate(Object& prefab, const Vector3f& position, co
         CollectNetworkViews(*transform, views);
     ViewIDList ids(kMemNetworkTemp);
     for (size_t i = 0; i < views.size(); ++i)
-        ids.push_back(AllocateViewID());
+    {
+        // Without an identifier the other peers would never know the clone (the allocation logged why).
+        const NetworkViewID id = AllocateViewID();
+        if (id == NetworkViewID::GetUnassignedViewID())
+            return nullptr;
+        ids.push_back(id);
+    }
 
     BitStream stream;
     BitStreamPacker packer(stream, false);
@@ -323,6 +329,44 @@ Object* NetworkManager::NetworkInstantiateImpl(BitStream& stream, SystemAddress 
     return Object::IDToPointer(cloneID);
 }
 
+// A client's call is made only when it brings exactly one unused identifier from its own batches
+// for every network view of the prefab (at least one), so that its instantiations are bounded
+// by the batches the server gave it.
+const char* NetworkManager::RefusalOfClientInstantiate(BitStream& stream, SystemAddress sender)
+{
+    InstantiateCall call;
+    if (!call.Read(stream))
+        return "the instantiation message is malformed";
+    const int player = FindPlayerByAddress(sender);
+    if (player < 0)
+        return "the sender is not in the player list";
+    const auto asset = m_AssetToPrefab.find(call.guid);
+    Vorna::GameObject* prefab = asset != m_AssetToPrefab.end() ? static_cast<Vorna::GameObject*>(asset->second) : nullptr;
+    if (prefab == nullptr)
+        return "its prefab is not one that may be instantiated";
+    dynamic_array<NetworkView*> views(kMemNetworkTemp);
+    if (Transform* transform = prefab->QueryComponent<Transform>())
+        CollectNetworkViews(*transform, views);
+    if (views.empty() || views.size() != call.viewIDs.size())
+        return "it does not carry one view ID for each network view of its prefab";
+    for (size_t i = 0; i < call.viewIDs.size(); ++i)
+    {
+        if (m_NetworkViewIDAllocator.FindOwner(call.viewIDs[i]) != player)
+            return "its view IDs are not from its own batches";
+        for (size_t j = 0; j < i; ++j)
+            if (call.viewIDs[j] == call.viewIDs[i])
+                return "its view IDs are used twice";
+    }
+    for (ListNode* node = m_AllNetworkViews.front(); node != m_AllNetworkViews.end(); node = node->GetNext())
+    {
+        const NetworkViewID used = static_cast<NetworkViewListNode*>(node)->GetView()->GetViewID();
+        for (const NetworkViewID& id : call.viewIDs)
+            if (id == used)
+                return "its view IDs are already in use";
+    }
+    return nullptr;
+}
+
 void NetworkManager::RPCNetworkInstantiate(RPCParameters* parameters)
 {
     NetworkManager& manager = GetNetworkManager();
@@ -337,16 +381,15 @@ void NetworkManager::RPCNetworkInstantiate(RPCParameters* parameters)
     }
     if (manager.IsServer())
     {
-        // A client instantiates only with identifiers from its own batches.
         stream.ResetReadPointer();
-        InstantiateCall call;
-        const int sender = manager.FindPlayerByAddress(parameters->sender);
-        bool valid = call.Read(stream);
-        for (size_t i = 0; valid && i < call.viewIDs.size(); ++i)
-            valid = sender >= 0 && manager.m_NetworkViewIDAllocator.FindOwner(call.viewIDs[i]) == sender;
-        if (!valid)
+        const char* refusal = manager.RefusalOfClientInstantiate(stream, parameters->sender);
+        if (refusal != nullptr)
         {
-            manager.NetworkError(nullptr, "Network.Instantiate from player %d refused: its view IDs are not from its own batches.", sender);
+            // A flood of refused calls logs its first one only.
+            PlayerTable* entry = manager.FindPlayerEntryByAddress(parameters->sender);
+            const int player = entry != nullptr ? entry->playerIndex : -1;
+            if (entry == nullptr || entry->refusedInstantiations++ == 0)
+                manager.NetworkError(nullptr, "Network.Instantiate from player %d refused: %s.", player, refusal);
             return;
         }
     }

@@ -100,6 +100,8 @@ struct PlayerTable
     bool isDisconnected = false;
     bool relayed = false;
     EngineString guid;
+    // Network instantiations of this player the server refused (only the first is logged).
+    int refusedInstantiations = 0;
 };
 
 struct RPCMsg
@@ -297,6 +299,8 @@ private:
     static void RPCRequestViewIDBatch(RPCParameters* parameters);
     static void RPCReceiveViewIDBatch(RPCParameters* parameters);
     static void RPCNetworkInstantiate(RPCParameters* parameters);
+    // Why the server refuses a client's instantiation call (null when it is made).
+    const char* RefusalOfClientInstantiate(BitStream& stream, SystemAddress sender);
     static void RPCNetworkDestroy(RPCParameters* parameters);
     void RegisterEngineRPCs();
 

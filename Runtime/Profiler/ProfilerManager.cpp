@@ -6,8 +6,10 @@
 //   - GPU samples and the timer-query pool
 //   - the frame-data hand-over and the logs
 #include "Runtime/Profiler/ProfilerManager.h"
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
+#include "PlatformDependent/Win/File.h"
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxTimerQuery.h"
@@ -16,6 +18,8 @@
 #include "Runtime/Profiler/ProfilerConnection.h"
 #include "Runtime/Profiler/ProfilerFrameData.h"
 #include "Runtime/Threads/HighResolutionTimer.h"
+#include "Runtime/Utilities/DataPaths.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -135,6 +139,28 @@ void ProfilerManager::SetEnabled(bool enabled)
     m_RequestedFlags = enabled ? (m_RequestedFlags | kProfilerEnabled) : (m_RequestedFlags & ~UInt32(kProfilerEnabled));
 }
 
+namespace
+{
+// A log file is written only as a regular file of this user, never through a link or into a
+// special file, and never over a file of the game's data folder; it is created private (0600).
+FILE* OpenProfilerLogFile(const EngineString& path)
+{
+    EngineString refusal = "is a file of the game's data folder";
+    const int fd = IsGameFileInDataFolder(path) ? -1 : CreateFileOfUser(path, 0600, &refusal);
+    FILE* file = fd != -1 ? fdopen(fd, "wb") : nullptr;
+    if (file == nullptr)
+    {
+        if (fd != -1)
+        {
+            refusal = "cannot be opened";
+            close(fd);
+        }
+        ErrorString(Format("The profiler log file '%s' %s; no profiler log is written.", path.c_str(), refusal.c_str()));
+    }
+    return file;
+}
+}
+
 void ProfilerManager::CloseLogFiles()
 {
     if (m_LogFile != nullptr)
@@ -153,8 +179,11 @@ void ProfilerManager::SetLogFile(const EngineString& path)
     CloseLogFiles();
     if (path.empty())
         return;
-    m_LogFile = std::fopen(path.c_str(), "wb");
-    m_DataFile = std::fopen((path + ".data").c_str(), "wb");
+    // Both files or none: a refused one is named once (setting the same path again does nothing).
+    m_LogFile = OpenProfilerLogFile(path);
+    m_DataFile = m_LogFile != nullptr ? OpenProfilerLogFile(path + ".data") : nullptr;
+    if (m_DataFile == nullptr)
+        CloseLogFiles();
     m_WrittenFrames = 0;
 }
 

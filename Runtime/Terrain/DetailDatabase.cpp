@@ -91,7 +91,18 @@ void DetailDatabase::SetDetailResolution(int resolution, int resolutionPerPatch)
                           GetContextInstanceID());
         return;
     }
-    m_PatchCount = ComputePatchCount(resolution, resolutionPerPatch);
+    // The patch grid is allocated at once: a count whose grid cannot be held is refused before
+    // anything changes (10000 per side would be 10^8 patches).
+    const int patchCount = ComputePatchCount(resolution, resolutionPerPatch);
+    if (size_t(patchCount) * size_t(patchCount) > size_t(kMaxPatchTotal))
+    {
+        ErrorStringObject(Format("SetDetailResolution: %d patches per side (%d / %d) are more than the %d patches a detail map "
+                                 "may hold; the detail resolution is unchanged.",
+                                 patchCount, resolution, resolutionPerPatch, int(kMaxPatchTotal)),
+                          GetContextInstanceID());
+        return;
+    }
+    m_PatchCount = patchCount;
     m_PatchSamples = DetailClampInt(resolutionPerPatch, kMinPatchSamples, kMaxPatchSamples);
     m_Patches.clear();
     m_Patches.resize(size_t(m_PatchCount) * size_t(m_PatchCount));

@@ -101,6 +101,8 @@ public:
     enum
     {
         kMaxPatchCount = 10000,
+        // Patches of a whole grid, allocated at once (about 100 MB of empty patches): 1024 per side.
+        kMaxPatchTotal = 1024 * 1024,
         kMinPatchSamples = 8,
         kMaxPatchSamples = 1000,
         kMaxAtlasSize = 2048,

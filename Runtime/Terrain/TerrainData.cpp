@@ -1,5 +1,7 @@
 // The terrain asset: its databases' awakening, its users and their notification.
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -23,6 +25,19 @@ TerrainData::~TerrainData()
 {
     UpdateUsers(kTerrainDataDestroyed);
     m_Users.clear();
+}
+
+void TerrainData::DropDamagedData()
+{
+    ErrorStringObject(Format("The terrain data '%s' is corrupted (its stored data runs past its end); its splats, detail "
+                             "patches and trees are not used.",
+                             GetName()),
+                      GetInstanceID());
+    m_SplatDatabase.AssignStored(SplatDatabase::SplatPrototypes(), SplatDatabase::AlphaTextures());
+    m_DetailDatabase.GetDetailPrototypes().clear();
+    m_DetailDatabase.SetDetailResolution(0, 8);
+    m_TreeDatabase.GetTreePrototypes().clear();
+    m_TreeDatabase.GetInstances().clear();
 }
 
 void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -7,6 +7,7 @@
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Graphics/Heightmap/Heightmap.h"
 #include "Runtime/Graphics/Heightmap/TerrainDataInterface.h"
+#include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Terrain/DetailDatabase.h"
 #include "Runtime/Terrain/SplatDatabase.h"
 #include "Runtime/Terrain/TreeDatabase.h"
@@ -56,6 +57,9 @@ public:
     UInt32 GetChangeCount() const { return m_ChangeCount; }
 
 private:
+    // Empties the splats, the detail patches and prototypes and the trees of a damaged read (logged).
+    void DropDamagedData();
+
     SplatDatabase m_SplatDatabase;
     TreeDatabase m_TreeDatabase;
     DetailDatabase m_DetailDatabase;
@@ -71,6 +75,9 @@ void TerrainData::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_SplatDatabase, "m_SplatDatabase", kMetaHidden);
     transfer.Transfer(m_DetailDatabase, "m_DetailDatabase", kMetaHidden);
     transfer.Transfer(m_Heightmap, "m_Heightmap", kMetaHidden);
+    // What was read past the object's end (a lying count, reported as corruption) is not used.
+    if (TransferReadCutShort(transfer, 0))
+        DropDamagedData();
 }
 
 // Replaces the placeholders of classes 156, 182 and 193; class 156's initialisation installs the

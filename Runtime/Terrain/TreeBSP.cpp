@@ -38,38 +38,45 @@ void RecomputePrototypes(TreeBSPNode& node)
     node.prototypes.erase(std::unique(node.prototypes.begin(), node.prototypes.end()), node.prototypes.end());
 }
 
-void BuildNode(TreeBSPNode& node, const TreeBSPContext& context, int leafSize)
+// The node of the instances named by [first, last) (indices into all, in their order there). Only
+// leaves copy instances, so the tree holds each instance once and the build needs no more than
+// the index list beside it: memory linear in the trees.
+void BuildNode(TreeBSPNode& node, const TreeBSPContext& context, int leafSize, const TreeInstanceList& all, uint32_t* first,
+               uint32_t* last)
 {
-    node.bounds = AABB(TreeWorldPosition(context, node.instances[0]), Vector3f(0, 0, 0));
-    for (const TreeInstance& instance : node.instances)
-        node.bounds = Union(node.bounds, TreeWorldBounds(context, instance));
-    RecomputePrototypes(node);
-    if (int(node.instances.size()) <= leafSize)
-        return;
-    AABB positions(TreeWorldPosition(context, node.instances[0]), Vector3f(0, 0, 0));
-    for (const TreeInstance& instance : node.instances)
-        positions.Encapsulate(TreeWorldPosition(context, instance));
+    const auto instanceAt = [&all](uint32_t index) -> const TreeInstance& { return all[index]; };
+    node.bounds = AABB(TreeWorldPosition(context, instanceAt(*first)), Vector3f(0, 0, 0));
+    AABB positions(TreeWorldPosition(context, instanceAt(*first)), Vector3f(0, 0, 0));
+    for (uint32_t* it = first; it != last; ++it)
+    {
+        node.bounds = Union(node.bounds, TreeWorldBounds(context, instanceAt(*it)));
+        positions.Encapsulate(TreeWorldPosition(context, instanceAt(*it)));
+    }
+    const auto makeLeaf = [&] {
+        node.instances.reserve(size_t(last - first));
+        for (uint32_t* it = first; it != last; ++it)
+            node.instances.push_back(instanceAt(*it));
+        RecomputePrototypes(node);
+    };
+    if (last - first <= leafSize)
+        return makeLeaf();
     const Vector3f& e = positions.GetExtent();
     // Every tree on one spot: no plane parts them.
     if (e.x < 0.000001f && e.z < 0.000001f)
-        return;
+        return makeLeaf();
     const Vector3f axis = e.z < e.x ? Vector3f(1, 0, 0) : Vector3f(0, 0, 1);
     const float distance = -Dot(axis, positions.GetCenter());
-    TreeInstanceList front, back;
-    for (const TreeInstance& instance : node.instances)
-        (TreePointInFrontOfPlane(axis, distance, TreeWorldPosition(context, instance)) ? front : back).push_back(instance);
-    if (front.empty() || back.empty())
-        return;
+    uint32_t* const middle = std::stable_partition(first, last, [&](uint32_t index) {
+        return TreePointInFrontOfPlane(axis, distance, TreeWorldPosition(context, instanceAt(index)));
+    });
+    if (middle == first || middle == last)
+        return makeLeaf();
     node.planeNormal = axis;
     node.planeDistance = distance;
-    node.instances.clear();
-    node.prototypes.clear();
     node.positive = new TreeBSPNode();
     node.negative = new TreeBSPNode();
-    node.positive->instances.swap(front);
-    node.negative->instances.swap(back);
-    BuildNode(*node.positive, context, leafSize);
-    BuildNode(*node.negative, context, leafSize);
+    BuildNode(*node.positive, context, leafSize, all, first, middle);
+    BuildNode(*node.negative, context, leafSize, all, middle, last);
 }
 
 void DropBillboardMesh(TreeBSPNode& leaf)
@@ -143,16 +150,15 @@ int TreeSortRegion(const Vector3f& camera, const AABB& bounds)
 
 TreeBSPNode* BuildTreeBSP(const TreeInstanceList& instances, const TreeBSPContext& context, int leafSize)
 {
-    TreeBSPNode* root = new TreeBSPNode();
-    for (const TreeInstance& instance : instances)
-        if (HasPrototype(context, instance))
-            root->instances.push_back(instance);
-    if (root->instances.empty())
-    {
-        delete root;
+    std::vector<uint32_t, stl_allocator<uint32_t, kMemTerrainId> > indices;
+    indices.reserve(instances.size());
+    for (size_t i = 0; i < instances.size(); ++i)
+        if (HasPrototype(context, instances[i]))
+            indices.push_back(uint32_t(i));
+    if (indices.empty())
         return nullptr;
-    }
-    BuildNode(*root, context, leafSize);
+    TreeBSPNode* root = new TreeBSPNode();
+    BuildNode(*root, context, leafSize, instances, indices.data(), indices.data() + indices.size());
     return root;
 }
 

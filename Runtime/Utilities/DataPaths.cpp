@@ -5,6 +5,11 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include <atomic>
+#include <climits>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -29,6 +34,57 @@ EngineString GetAppDataPath()
 {
     DataFolderCallback dataFolder = s_DataFolder.load();
     return dataFolder != nullptr ? dataFolder() : EngineString();
+}
+
+namespace
+{
+// The canonical form of an existing folder; empty when it cannot be resolved.
+EngineString DataPathsRealFolder(const EngineString& folder)
+{
+    char* resolved = realpath(folder.c_str(), nullptr);
+    if (resolved == nullptr)
+        return EngineString();
+    EngineString result(resolved);
+    free(resolved);
+    return result;
+}
+}
+
+bool IsGameFileInDataFolder(const EngineString& path)
+{
+    const EngineString dataFolder = GetAppDataPath();
+    struct stat info;
+    if (dataFolder.empty() || path.empty() || lstat(path.c_str(), &info) != 0)
+        return false;
+    const size_t slash = path.rfind('/');
+    const EngineString parent = slash == EngineString::npos ? EngineString(".") : slash == 0 ? EngineString("/") : path.substr(0, slash);
+    const EngineString name = slash == EngineString::npos ? path : path.substr(slash + 1);
+    const EngineString realParent = DataPathsRealFolder(parent);
+    const EngineString realData = DataPathsRealFolder(dataFolder);
+    if (realParent.empty() || realData.empty())
+        return false;
+    if (realParent == realData)
+    {
+        const auto endsWith = [&name](const char* suffix) {
+            const size_t n = std::strlen(suffix);
+            return name.size() >= n && name.compare(name.size() - n, n, suffix) == 0;
+        };
+        size_t digits = 0;
+        if (name.size() > 5 && name.compare(0, 5, "level") == 0)
+            while (5 + digits < name.size() && std::isdigit(static_cast<unsigned char>(name[5 + digits])))
+                ++digits;
+        return name == "mainData" || name == "output_log.txt" || (digits > 0 && 5 + digits == name.size()) ||
+               endsWith(".assets") || endsWith(".resource") || endsWith(".resS") || name == "." || name == "..";
+    }
+    if (realParent.size() <= realData.size() || realParent.compare(0, realData.size(), realData) != 0 ||
+        realParent[realData.size()] != '/')
+        return false;
+    const EngineString below = realParent.substr(realData.size() + 1);
+    const EngineString top = below.substr(0, below.find('/'));
+    for (const char* folder : {"Managed", "Mono", "Plugins", "Resources", "StreamingAssets"})
+        if (top == folder)
+            return true;
+    return false;
 }
 
 EngineString GetStreamingAssetsPath() { return AppendPathName(GetAppDataPath(), "StreamingAssets"); }

@@ -14,6 +14,12 @@ void SetDataPathCallbacks(DataFolderCallback dataFolder, CompanyAndProductCallba
 bool GetCompanyAndProductName(EngineString& companyName, EngineString& productName);
 
 EngineString GetAppDataPath();
+// Whether the path (absolute, or relative to the current folder) names an existing file of the
+// game in its data folder, which the player's writers (profiler log, screenshots) never
+// replace: the serialized files ("mainData", "level%d", "*.assets", "*.resource", "*.resS"),
+// the log "output_log.txt", and everything below "Managed", "Mono", "Plugins", "Resources" and
+// "StreamingAssets". Links on the way are resolved; false without a data folder.
+bool IsGameFileInDataFolder(const EngineString& path);
 EngineString GetStreamingAssetsPath();
 // base/company/product below the per-user data folder (created when missing); empty on failure.
 EngineString GetPersistentDataPath();

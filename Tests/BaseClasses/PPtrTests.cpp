@@ -91,3 +91,30 @@ TEST(PPtr, CheckedCastTestsTheClass)
     for (Object* o : {tex2D, cubemap, renderTexture})
         DestroySingleObject(o);
 }
+
+// A stored reference whose object is of another class than the field names (a damaged or
+// hostile file) reads as null through every dereference, and is reported once.
+TEST(PPtr, ReferenceToAnotherClassReadsAsNullAndIsReportedOnce)
+{
+    Object* transform = Object::Produce(CLASS_Transform);
+    Object* tex2D = Object::Produce(CLASS_Texture2D);
+    LogCapture log;
+    PPtr<NamedObject> wrong(transform->GetInstanceID());
+    EXPECT_EQ(nullptr, static_cast<NamedObject*>(wrong));
+    EXPECT_EQ(nullptr, wrong.operator->());
+    EXPECT_EQ(nullptr, static_cast<NamedObject*>(wrong));  // reported once only
+    ImmediatePtr<NamedObject> wrongImmediate;
+    wrongImmediate.AssignInstanceID(transform->GetInstanceID());
+    EXPECT_EQ(nullptr, wrongImmediate.GetPointer());
+    // A derived class and the any-object reference still resolve.
+    EXPECT_EQ(tex2D, static_cast<NamedObject*>(PPtr<NamedObject>(tex2D->GetInstanceID())));
+    EXPECT_EQ(transform, static_cast<Object*>(PPtr<Object>(transform->GetInstanceID())));
+    const std::string text = log.Take();
+    const std::string expected = "A reference to a NamedObject is expected, but the referenced object (instance ID " +
+                                 std::to_string(transform->GetInstanceID()) + ") is a Transform";
+    const size_t first = text.find(expected);
+    ASSERT_NE(std::string::npos, first) << text;
+    EXPECT_EQ(std::string::npos, text.find(expected, first + 1)) << text;
+    DestroySingleObject(transform);
+    DestroySingleObject(tex2D);
+}

@@ -9,10 +9,12 @@
 #include <fstream>
 #include <map>
 #include <unistd.h>
+#include <sys/stat.h>
 #include "Runtime/Graphics/ImageCodecs.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/PlayerLoopServices.h"
+#include "Runtime/Utilities/DataPaths.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/Misc/ScreenshotPNG.h"
@@ -208,16 +210,29 @@ TEST_F(ScreenshotTest, FactorOneReadsTheWindowRectangleTopRowFirstInTheFile)
             EXPECT_EQ(PNGPixel(png, x, row), (std::array<int, 3>{ x, 2 - row, 0 })) << x << ", " << row;
 }
 
-TEST_F(ScreenshotTest, LaterRequestReplacesThePendingOneAndPathsAreMadeAbsolute)
+TEST_F(ScreenshotTest, EveryRequestOfAFrameIsTakenAndPathsAreMadeAbsolute)
 {
+    // Two in one frame give two files; the same path twice is one file of the later factor.
     QueueScreenshot(folder.Sub("first.png"), 0);
+    QueueScreenshot(folder.Sub("second.png"), 3);
     QueueScreenshot(folder.Sub("second.png"), 0);
     EXPECT_TRUE(IsScreenshotPending());
     UpdateCaptureScreenshot();
-    EXPECT_EQ(1, device.reads);
-    EXPECT_FALSE(std::ifstream(folder.Sub("first.png").c_str()).good());
+    EXPECT_FALSE(IsScreenshotPending());
+    EXPECT_EQ(2, device.reads);
+    EXPECT_TRUE(std::ifstream(folder.Sub("first.png").c_str()).good());
     EXPECT_TRUE(std::ifstream(folder.Sub("second.png").c_str()).good());
     EXPECT_EQ(folder.Sub("second.png"), gSentPath);
+    {
+        LogCapture log;
+        for (int i = 0; i < 17; ++i)
+            QueueScreenshot(folder.Sub(("many" + std::to_string(i) + ".png").c_str()), 0);
+        EXPECT_TRUE(log.Contains(("Failed to store screen shot '" + std::string(folder.Sub("many16.png").c_str()) +
+                                 "': 16 are already requested for this frame.").c_str()));
+        UpdateCaptureScreenshot();
+        EXPECT_TRUE(std::ifstream(folder.Sub("many15.png").c_str()).good());
+        EXPECT_FALSE(std::ifstream(folder.Sub("many16.png").c_str()).good());
+    }
 
     // A relative path lands in the current directory; "/x" and "C:x" are kept as given.
     char saved[4096];
@@ -238,6 +253,76 @@ TEST_F(ScreenshotTest, LaterRequestReplacesThePendingOneAndPathsAreMadeAbsolute)
         EXPECT_EQ(EngineString(path), gSentPath);
     }
     ASSERT_EQ(0, chdir(saved));
+}
+
+namespace
+{
+EngineString s_ShotDataFolder;
+EngineString ShotDataFolder() { return s_ShotDataFolder; }
+}
+
+// A FIFO, a link (to a file or dangling) and a file of the game's data folder are refused with
+// a clear error before anything is captured; nothing outside changes and nothing blocks.
+TEST_F(ScreenshotTest, PathsThatWouldWriteThroughOrOverSomethingElseAreRefused)
+{
+    const std::string base = folder.Path().c_str();
+    const std::string data = base + "/Game_Data";
+    ASSERT_EQ(0, mkdir(data.c_str(), 0700));
+    const std::string mainData = data + "/mainData", outside = base + "/outside.png";
+    ASSERT_EQ(0, mkdir((data + "/Managed").c_str(), 0700));
+    const std::string assembly = data + "/Managed/Game.dll";
+    for (const std::string& file : {mainData, outside, assembly})
+        std::ofstream(file.c_str()) << "kept";
+    ASSERT_EQ(0, mkfifo((base + "/fifo.png").c_str(), 0600));
+    ASSERT_EQ(0, symlink(outside.c_str(), (base + "/link.png").c_str()));
+    ASSERT_EQ(0, symlink((base + "/made-by-link.png").c_str(), (base + "/dangling.png").c_str()));
+    s_ShotDataFolder = data.c_str();
+    SetDataPathCallbacks(&ShotDataFolder, nullptr);
+    char saved[4096];
+    ASSERT_NE(nullptr, getcwd(saved, sizeof(saved)));
+    ASSERT_EQ(0, chdir(data.c_str()));  // the player runs in its data folder
+
+    struct Case
+    {
+        std::string path, shown, reason;
+    };
+    const Case cases[] = {
+        {base + "/fifo.png", base + "/fifo.png", "is not a regular file"},
+        {base + "/link.png", base + "/link.png", "is a link"},
+        {base + "/dangling.png", base + "/dangling.png", "is a link"},
+        {"mainData", data + "/mainData", "is a file of the game's data folder"},
+        {"../Game_Data/mainData", data + "/../Game_Data/mainData", "is a file of the game's data folder"},
+        {"Managed/Game.dll", data + "/Managed/Game.dll", "is a file of the game's data folder"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        LogCapture log;
+        device.reads = 0;
+        QueueScreenshot(c.path.c_str(), 0);
+        UpdateCaptureScreenshot();
+        EXPECT_EQ(0, device.reads);
+        EXPECT_TRUE(log.Contains(("Failed to store screen shot '" + c.shown + "': it " + c.reason + ".").c_str()));
+    }
+    // A new file in the data folder may still be made (relative paths land there), and replaced.
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        LogCapture log;
+        QueueScreenshot("new.png", 0);
+        UpdateCaptureScreenshot();
+        EXPECT_TRUE(std::ifstream((data + "/new.png").c_str()).good());
+        EXPECT_FALSE(log.Contains("Failed")) << frame;
+    }
+    ASSERT_EQ(0, chdir(saved));
+    SetDataPathCallbacks(nullptr, nullptr);
+    std::string text;
+    std::getline(std::ifstream(mainData.c_str()), text);
+    EXPECT_EQ("kept", text);
+    std::getline(std::ifstream(outside.c_str()), text);
+    EXPECT_EQ("kept", text);
+    std::getline(std::ifstream(assembly.c_str()), text);
+    EXPECT_EQ("kept", text);
+    EXPECT_FALSE(std::ifstream((base + "/made-by-link.png").c_str()).good());
 }
 
 TEST_F(ScreenshotTest, NothingHappensWithoutARequest)

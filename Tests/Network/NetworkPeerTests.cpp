@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <enet/enet.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 #include "Runtime/Network/Peer/NetworkPeer.h"
 #include "Tests/Network/SilentSocket.h"
@@ -78,6 +80,9 @@ private:
 uint16_t PortOf(const NetworkPeer& peer) { return peer.GetInternalID().port; }
 
 SystemAddress Loopback(uint16_t port) { return SystemAddress("127.0.0.1", port); }
+
+// A message ID above the peer layer's own.
+constexpr uint8_t kFirstUserMessage = 200;
 
 TEST(NetworkPeer, ConnectReports14AndTheServer17)
 {
@@ -159,6 +164,10 @@ TEST(NetworkPeer, FullServerAndDuplicateConnection)
     PeerPump pump{&server, &first, &second};
     ASSERT_TRUE(first.Connect("127.0.0.1", PortOf(server), "", 0));
     ASSERT_TRUE(pump.WaitFor(first, ID_CONNECTION_REQUEST_ACCEPTED));
+    // A client speaks after its handshake (one that never does gives its room to a newcomer).
+    const uint8_t hello[] = {kFirstUserMessage};
+    ASSERT_TRUE(first.Send(hello, 1, HIGH_PRIORITY, RELIABLE_ORDERED, 0, Loopback(PortOf(server)), false));
+    ASSERT_TRUE(pump.WaitFor(server, kFirstUserMessage));
     // The same peer again: the server knows its GUID.
     ASSERT_TRUE(first.Connect("127.0.0.1", PortOf(server), "", 0));
     EXPECT_TRUE(pump.WaitFor(first, ID_ALREADY_CONNECTED));
@@ -353,3 +362,83 @@ TEST(NetworkPeer, RPCsByNameKeepTheirTimeStamp)
     s_RPCLog = nullptr;
 }
 }
+
+namespace NetworkPeerTests
+{
+// A flood of half-open connections from one process on 127.0.0.1: attempts that never finish the
+// transport's handshake, ones that finish it and never send ours, and ones that finish ours and
+// then say nothing. A real client still joins, and stays once it has spoken.
+TEST(NetworkPeer, AFloodOfHalfOpenConnectionsLeavesRoomForAClient)
+{
+    NetworkPeer server;
+    ASSERT_TRUE(server.Startup(4, 0));
+    server.SetMaximumIncomingConnections(4);
+    ENetAddress address;
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = PortOf(server);
+    // Never serviced after its connects leave: the transport's handshake never finishes.
+    const int kTransportAttempts = 600;
+    ENetHost* mute = enet_host_create(nullptr, kTransportAttempts, 2, 0, 0);
+    // Serviced, so the transport connects, but our handshake is never sent.
+    const int kSilentTransport = 200;
+    ENetHost* silent = enet_host_create(nullptr, kSilentTransport, 2, 0, 0);
+    ASSERT_TRUE(mute != nullptr && silent != nullptr);
+    // Finish our handshake and then send nothing.
+    std::vector<std::unique_ptr<NetworkPeer>> quiet(24);
+    for (std::unique_ptr<NetworkPeer>& peer : quiet)
+    {
+        peer.reset(new NetworkPeer);
+        ASSERT_TRUE(peer->Startup(1, 0));
+    }
+    int sent = 0;
+    const auto flood = [&] {
+        for (int i = 0; i < 4 && sent < kTransportAttempts; ++i, ++sent)
+        {
+            enet_host_connect(mute, &address, 2, 0x56504E31u);
+            if (sent % 3 == 0 && sent / 3 < kSilentTransport)
+                enet_host_connect(silent, &address, 2, 0x56504E31u);
+            if (sent % 25 == 0 && size_t(sent / 25) < quiet.size())
+                quiet[size_t(sent / 25)]->Connect("127.0.0.1", PortOf(server), "", 0);
+        }
+        enet_host_flush(mute);
+        ENetEvent event;
+        while (enet_host_service(silent, &event, 0) > 0)
+            if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+        for (std::unique_ptr<NetworkPeer>& peer : quiet)
+            while (Packet* packet = peer->Receive())
+                peer->DeallocatePacket(packet);
+        while (Packet* packet = server.Receive())
+            server.DeallocatePacket(packet);
+        usleep(1000);
+    };
+    // The flood fills the server first.
+    ASSERT_TRUE(PollUntil([&] { return sent >= kTransportAttempts / 3; }, flood));
+
+    NetworkPeer client;
+    ASSERT_TRUE(client.Startup(2, 0));
+    ASSERT_TRUE(client.Connect("127.0.0.1", PortOf(server), "", 0));
+    bool accepted = false, refused = false;
+    ASSERT_TRUE(PollUntil([&] { return accepted || refused; }, [&] {
+        flood();
+        while (Packet* packet = client.Receive())
+        {
+            accepted = accepted || packet->data[0] == ID_CONNECTION_REQUEST_ACCEPTED;
+            refused = refused || packet->data[0] != ID_CONNECTION_REQUEST_ACCEPTED;
+            client.DeallocatePacket(packet);
+        }
+    }));
+    ASSERT_TRUE(accepted) << "the client was refused during the flood";
+    const uint8_t hello[] = {kFirstUserMessage};
+    ASSERT_TRUE(client.Send(hello, 1, HIGH_PRIORITY, RELIABLE_ORDERED, 0, Loopback(PortOf(server)), false));
+    // The rest of the flood does not push it out.
+    ASSERT_TRUE(PollUntil([&] { return sent >= kTransportAttempts; }, [&] {
+        flood();
+        while (Packet* packet = client.Receive())
+            client.DeallocatePacket(packet);
+    }));
+    EXPECT_TRUE(client.IsConnected(Loopback(PortOf(server))));
+    enet_host_destroy(mute);
+    enet_host_destroy(silent);
+}
+}  // namespace NetworkPeerTests

@@ -464,6 +464,24 @@ protected:
         const uint64_t now = NetworkPeer::GetTime();
         EXPECT_TRUE(peer.RPC(name, &parameters, HIGH_PRIORITY, RELIABLE_ORDERED, 0, ServerAddress(server), false, &now));
     }
+    // The first three identifiers of the first batch in the scripted peer's player init (none
+    // when it has not arrived).
+    std::vector<NetworkViewID> FirstIDsOfOwnBatch(NetworkPeer& peer)
+    {
+        std::vector<uint8_t> init;
+        if (!PeerGot(peer, kClientInit, &init) || init.size() < 25)
+            return {};
+        const uint32_t batch = uint32_t(init[21]) << 24 | uint32_t(init[22]) << 16 | uint32_t(init[23]) << 8 | init[24];
+        return {NetworkViewID::AllocatedID(batch * 50), NetworkViewID::AllocatedID(batch * 50 + 1),
+                NetworkViewID::AllocatedID(batch * 50 + 2)};
+    }
+    static int CountViews(NetworkManager& manager)
+    {
+        int count = 0;
+        for (ListNode* node = manager.GetAllNetworkViews().front(); node != manager.GetAllNetworkViews().end(); node = node->GetNext())
+            ++count;
+        return count;
+    }
     static BitStream InstantiateCall(int32_t group, const GUID& guid, const std::vector<NetworkViewID>& ids, int32_t claimedCount)
     {
         BitStream stream;
@@ -557,18 +575,29 @@ TEST_F(NetworkInstantiationTest, AServerRefusesForeignIdentifiersAndForeignDestr
         {"identifiers of the server's batch", {servers, own[1], own[2]}, 3, false},
         {"a count beyond the packet", {own[0]}, 1 << 30, false},
         {"a negative count", {}, -1, false},
+        {"no identifiers", {}, 0, false},
+        {"fewer identifiers than views", {own[0], own[1]}, 2, false},
+        {"an identifier twice", {own[0], own[1], own[1]}, 3, false},
         {"its own identifiers", {own[0], own[1], own[2]}, 3, true},
+        {"identifiers already in use", {own[0], own[1], own[2]}, 3, false},
     };
+    int refused = 0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const size_t buffered = server.GetRPCBuffer().size();
-        log.Clear();
+        const int views = CountViews(server);
         SendRPC(peer, server, "__RPCNetworkInstantiate", InstantiateCall(0, prefab.guid, c.ids, c.claimed));
-        ASSERT_TRUE(UpdateUntil([&] { return c.made ? FindView(server, own[0]) != nullptr : log.Contains("refused"); }));
-        EXPECT_EQ(FindView(server, own[0]) != nullptr, c.made);
+        refused += c.made ? 0 : 1;
+        ASSERT_TRUE(UpdateUntil([&] {
+            return c.made ? FindView(server, own[0]) != nullptr : server.GetPlayerEntry(1)->refusedInstantiations == refused;
+        }));
+        EXPECT_EQ(CountViews(server), views + (c.made ? 3 : 0));
         EXPECT_EQ(server.GetRPCBuffer().size(), buffered + (c.made ? 1 : 0)) << "refused calls are neither made nor relayed";
     }
+    // Only the first refusal is logged.
+    EXPECT_TRUE(log.Contains("Network.Instantiate from player 1 refused: its view IDs are not from its own batches."));
+    EXPECT_FALSE(log.Contains("refused: the instantiation message is malformed"));
     m_Objects.push_back(FindView(server, own[0])->GetGameObject().GetInstanceID());
 
     // Destroy: a view of the server's is refused; the client's own goes.
@@ -581,6 +610,64 @@ TEST_F(NetworkInstantiationTest, AServerRefusesForeignIdentifiersAndForeignDestr
     ASSERT_TRUE(UpdateUntil([&] { return FindView(server, own[1]) == nullptr; }));
     EXPECT_TRUE(FindView(server, servers) == &serverView);
     EXPECT_TRUE(log.Contains("Network.Destroy of view ID 'AllocatedID: 5' from player 1 refused: the view belongs to player 0."));
+}
+
+// A flood of calls without view IDs makes nothing, logs once, and a real client still instantiates.
+TEST_F(NetworkInstantiationTest, AFloodOfCallsWithoutViewIDsMakesNothing)
+{
+    LogCapture log;
+    NetworkManager& server = MakeServer();
+    NetworkManager& client = JoinClient(server);
+    const ThreeViewPrefab prefab = MakePrefab({&server, &client});
+    NetworkPeer& peer = JoinScriptedPeer(server);
+    const int views = CountViews(server);
+    const int kCalls = 10000;
+    const BitStream call = InstantiateCall(0, prefab.guid, {}, 0);
+    const int player = server.FindPlayerByAddress(server.GetPlayerTable().back().playerAddress);
+    for (int i = 0; i < kCalls; ++i)
+    {
+        SendRPC(peer, server, "__RPCNetworkInstantiate", call);
+        if (i % 500 == 499)
+            UpdateUntil([] { return true; });
+    }
+    ASSERT_TRUE(UpdateUntil([&] { return server.GetPlayerEntry(player)->refusedInstantiations == kCalls; }));
+    EXPECT_EQ(CountViews(server), views);
+    EXPECT_TRUE(server.GetRPCBuffer().empty());
+    const std::string text = log.Text();
+    const std::string refusal = "refused: it does not carry one view ID for each network view of its prefab.";
+    ASSERT_NE(text.find(refusal), std::string::npos) << text;
+    EXPECT_EQ(text.find(refusal, text.find(refusal) + 1), std::string::npos) << "logged once";
+
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, &client);
+    Vorna::GameObject& local = Keep(client.Instantiate(*prefab.root, Vector3f(1, 2, 3), Quaternionf::identity(), 0));
+    const NetworkViewID id = ViewsOf(local)[0]->GetViewID();
+    ASSERT_TRUE(UpdateUntil([&] { return FindView(server, id) != nullptr; }));
+    m_Objects.push_back(FindView(server, id)->GetGameObject().GetInstanceID());
+    EXPECT_EQ(server.GetRPCBuffer().size(), 1u);
+}
+
+// A prefab map entry naming an object of another class (a component) is no prefab: a client's
+// call for it is refused, and the server's own instantiation refuses it without a fault.
+TEST_F(NetworkInstantiationTest, APrefabEntryOfAnotherClassIsNoPrefab)
+{
+    LogCapture log;
+    NetworkManager& server = MakeServer();
+    const ThreeViewPrefab prefab = MakePrefab({&server});
+    NetworkManager::AssetToPrefab map;
+    map[prefab.guid] = PPtr<Vorna::GameObject>(prefab.root->QueryComponent<Transform>()->GetInstanceID());
+    server.SetAssetToPrefab(map);
+    NetworkPeer& peer = JoinScriptedPeer(server);
+    const std::vector<NetworkViewID> ids = FirstIDsOfOwnBatch(peer);
+    ASSERT_EQ(ids.size(), 3u);
+    const int views = CountViews(server);
+    SendRPC(peer, server, "__RPCNetworkInstantiate", InstantiateCall(0, prefab.guid, ids, 3));
+    ASSERT_TRUE(UpdateUntil([&] { return server.GetPlayerEntry(1)->refusedInstantiations == 1; }));
+    EXPECT_TRUE(log.Contains("refused: its prefab is not one that may be instantiated.")) << log.Text();
+    EXPECT_TRUE(log.Contains("A reference to a GameObject is expected")) << log.Text();
+    BitStream own = InstantiateCall(0, prefab.guid, {}, 0);
+    EXPECT_EQ(nullptr, server.NetworkInstantiateImpl(own, server.GetOwnAddress(), 0));
+    EXPECT_TRUE(log.Contains("Network.Instantiate sent component but found asset is not a prefab."));
+    EXPECT_EQ(CountViews(server), views);
 }
 
 TEST_F(NetworkInstantiationTest, BatchesForClients)
@@ -633,6 +720,9 @@ TEST_F(NetworkInstantiationTest, AClientRunsOutAndDestroysOnlyItsOwn)
     EXPECT_EQ(client.AllocateViewID(), NetworkViewID::GetUnassignedViewID());
     EXPECT_TRUE(log.Contains("Failed to allocate view id because no NetworkView's were available to allocate from. You should "
                              "increase the minimum client NetworkViewID count."));
+    // An instantiation without identifiers makes no clone the server would never know.
+    const ThreeViewPrefab prefab = MakePrefab({&client});
+    EXPECT_EQ(nullptr, client.Instantiate(*prefab.root, Vector3f(0, 0, 0), Quaternionf::identity(), 0));
     NetworkView& mine = MakeView(client, NetworkViewID::AllocatedID(60));
     NetworkView& servers = MakeView(client, NetworkViewID::AllocatedID(7));
     client.DestroyPlayerObjects(0);
@@ -659,11 +749,8 @@ TEST_F(NetworkInstantiationTest, AnInstantiateInADisabledGroupIsNeitherMadeNorRe
     server.SetDebugLevel(1);
     const ThreeViewPrefab prefab = MakePrefab({&server});
     NetworkPeer& peer = JoinScriptedPeer(server);
-    std::vector<uint8_t> init;
-    ASSERT_TRUE(PeerGot(peer, kClientInit, &init));
-    const uint32_t batch = uint32_t(init[21]) << 24 | uint32_t(init[22]) << 16 | uint32_t(init[23]) << 8 | init[24];
-    const std::vector<NetworkViewID> ids = {NetworkViewID::AllocatedID(batch * 50), NetworkViewID::AllocatedID(batch * 50 + 1),
-                                            NetworkViewID::AllocatedID(batch * 50 + 2)};
+    const std::vector<NetworkViewID> ids = FirstIDsOfOwnBatch(peer);
+    ASSERT_EQ(ids.size(), 3u);
     server.SetReceivingEnabled(1, 3, false);
     SendRPC(peer, server, "__RPCNetworkInstantiate", InstantiateCall(3, prefab.guid, ids, 3));
     ASSERT_TRUE(UpdateUntil([&] { return log.Contains("Network.Instantiate was ignored since the group of the network view is disabled."); }));

@@ -2,6 +2,8 @@
 // binary log and the development host's send; the frame record word for word; the text
 // log's ratings; the statistics taken from the device and the object statistics.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include "Runtime/Profiler/ProfilerFrameData.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerServices.h"
+#include "Runtime/Utilities/DataPaths.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 #include "Tests/Profiler/FrameRecordReader.h"
@@ -580,5 +583,78 @@ TEST_F(ProfilerFrameDataTest, HostRequestsFollowThePeer)
     EXPECT_TRUE(s_RegisteredHandlers.empty());
     EXPECT_TRUE(s_ConnectCallbacks.empty());
     EXPECT_EQ(ProfilerConnection::Get(), nullptr);
+}
+}  // namespace ProfilerFrameDataTests
+
+namespace ProfilerFrameDataTests
+{
+namespace
+{
+EngineString s_TestDataFolder;
+EngineString TestDataFolder() { return s_TestDataFolder; }
+}
+
+// The log is written only as a regular file of this user: a FIFO, a link (to a file or dangling),
+// a file of the game's data folder and a missing folder are refused with one error each, nothing
+// outside changes and the player never blocks.
+TEST_F(ProfilerFrameDataTest, TheLogIsRefusedWhereItWouldWriteThroughOrOverSomethingElse)
+{
+    const std::string folder = LogPath().substr(0, LogPath().rfind('/'));
+    const std::string data = folder + "/Game_Data";
+    ASSERT_EQ(0, mkdir(data.c_str(), 0700));
+    const std::string mainData = data + "/mainData";
+    const std::string outside = folder + "/outside.txt";
+    for (const std::string& file : {mainData, outside})
+    {
+        FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        std::fputs("kept", f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(0, mkfifo((folder + "/fifo").c_str(), 0600));
+    ASSERT_EQ(0, symlink(outside.c_str(), (folder + "/link").c_str()));
+    ASSERT_EQ(0, symlink((folder + "/created-by-link").c_str(), (folder + "/dangling").c_str()));
+    s_TestDataFolder = data.c_str();
+    SetDataPathCallbacks(&TestDataFolder, nullptr);
+
+    struct Case
+    {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {folder + "/fifo", "is not a regular file"},
+        {folder + "/link", "is a link"},
+        {folder + "/dangling", "is a link"},
+        {mainData, "is a file of the game's data folder"},
+        {folder + "/no-such-folder/log.txt", "cannot be created"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Manager().SetLogFile(c.path.c_str());
+        Manager().SetLogFile(c.path.c_str());  // the same path again: no second error
+        MarkedFrame(&gFrameMarkers[0]);
+        const std::string text = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(Manager().IsLogFileOpen());
+        const std::string error = "The profiler log file '" + c.path + "' " + c.reason + "; no profiler log is written.";
+        const size_t first = text.find(error);
+        EXPECT_NE(std::string::npos, first) << text;
+        EXPECT_EQ(std::string::npos, text.find(error, first + 1)) << text;
+        Manager().SetLogFile("");
+    }
+    EXPECT_EQ("kept", ReadLogFile(mainData));
+    EXPECT_EQ("kept", ReadLogFile(outside));
+    struct stat info;
+    EXPECT_NE(0, lstat((folder + "/created-by-link").c_str(), &info));
+
+    // A new log in an ordinary folder is private to this user, and a second run replaces it.
+    OpenLogs(false);
+    EXPECT_TRUE(Manager().IsLogFileOpen());
+    ASSERT_EQ(0, stat(LogPath().c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777u);
+    SetDataPathCallbacks(nullptr, nullptr);
 }
 }  // namespace ProfilerFrameDataTests

@@ -67,14 +67,22 @@ TEST_F(DetailDatabaseTest, TheResolutionGivesTheGridOfPatches)
     // Above 10000 times the samples per patch the count stops at 10000 (computed, not allocated).
     EXPECT_EQ(DetailDatabase::ComputePatchCount(10001 * 8, 8), 10000);
     EXPECT_EQ(DetailDatabase::ComputePatchCount(2000000000, 1), 10000);
-    // A resolution per patch of 0 would divide by zero: refused, nothing changes.
+    // A resolution per patch of 0 would divide by zero, and a grid beyond 1024 x 1024 patches cannot
+    // be held: refused before anything is allocated, nothing changes.
     details->SetDetailResolution(64, 8);
     Fill(0, 0, 8, 8, 0, 0);
     LogCapture log;
     details->SetDetailResolution(64, 0);
     EXPECT_TRUE(log.Contains("SetDetailResolution: the resolution per patch must not be 0")) << log.Text();
+    details->SetDetailResolution(1000000, 16);
+    EXPECT_TRUE(log.Contains("SetDetailResolution: 10000 patches per side (1000000 / 16) are more than the 1048576 patches a "
+                             "detail map may hold; the detail resolution is unchanged."))
+        << log.Text();
     EXPECT_EQ(details->GetPatchCount(), 8);
     EXPECT_EQ(details->GetPatchSamples(), 8);
+    EXPECT_EQ(details->GetPatches().size(), 64u);
+    details->SetDetailResolution(1024 * 8, 8);
+    EXPECT_EQ(details->GetPatchCount(), 1024) << "the largest grid is made";
 }
 
 TEST_F(DetailDatabaseTest, LayersAreWrittenPerPatchClampedAndDroppedWhenEmpty)

@@ -438,6 +438,33 @@ TEST_F(TerrainDataTest, DetailPatchesThatDisagreeWithTheirCountsAreDropped)
     }
 }
 
+// A stored splat count far beyond what the data holds makes the read run past the object's end:
+// the terrain data is named corrupted once and its splats, details and trees are not used (no
+// alphamap is made for the lying count).
+TEST_F(TerrainDataTest, ALyingSplatCountIsReportedAndItsDataIsNotUsed)
+{
+    TerrainData* source = MakeFilledTerrain();
+    ByteArray written = WriteObject(*source);
+    // The splat count follows the name ("Filled": 4 + 6 bytes, padded to 12).
+    const int32_t stored = int32_t(source->GetSplatDatabase().GetSplatPrototypes().size());
+    int32_t count = 0;
+    std::memcpy(&count, written.data() + 12, 4);
+    ASSERT_EQ(stored, count);
+    const int32_t lie = 1000;
+    std::memcpy(written.data() + 12, &lie, 4);
+    TerrainData* copy = TrackTerrain(CreateObjectFromCode<TerrainData>());
+    LogCapture log;
+    ReadObject(*copy, written);
+    copy->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_TRUE(log.Contains("The terrain data 'Filled' is corrupted (its stored data runs past its end); its splats, detail "
+                             "patches and trees are not used."))
+        << log.Text();
+    EXPECT_TRUE(copy->GetSplatDatabase().GetSplatPrototypes().empty());
+    EXPECT_TRUE(copy->GetSplatDatabase().GetAlphaTextures().empty());
+    EXPECT_TRUE(copy->GetDetailDatabase().GetPatches().empty());
+    EXPECT_TRUE(copy->GetTreeInstances().empty());
+}
+
 TEST_F(TerrainDataTest, TruncatedStreamsLoadWithoutCrashingAndCheckWhatTheyHold)
 {
     TerrainData* source = MakeFilledTerrain();

@@ -1,6 +1,8 @@
 // The tree instance tree: splitting, one-spot leaves, refused insertions, the per-frame walk into
 // mesh trees, billboards and billboard batches, sorted indices per side, billboard vertices and
 // instances without a usable prototype.
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Geometry/Plane.h"
@@ -86,6 +88,34 @@ TEST_F(TreeBSPTest, TreesAlongALineSplitOnceAndTreesOnOneSpotStayOneLeaf)
         EXPECT_NEAR(root->bounds.GetMax().y, 4.0f, 1e-5f) << c.name;
         EXPECT_NEAR(root->bounds.GetMin().x, (c.spread ? 100.0f : 500.0f) - 1.0f, 1e-3f) << c.name;
     }
+}
+
+// The tree holds every instance once: inner nodes give their lists back, so memory stays linear
+// in the trees whatever the depth.
+TEST_F(TreeBSPTest, ATreeOfManyInstancesHoldsEachInstanceOnce)
+{
+    TreeInstanceList trees;
+    const int kTrees = 100000;
+    for (int i = 0; i < kTrees; ++i)
+        trees.push_back(Tree(0.001f + 0.998f * float(i % 317) / 317.0f, 0.001f + 0.998f * float(i / 317) / 316.0f));
+    root = BuildTreeBSP(trees, context, kTreeLeafSize);
+    ASSERT_NE(root, nullptr);
+    size_t held = 0, stored = 0, inner = 0, depth = 0;
+    std::function<void(const TreeBSPNode&, size_t)> walk = [&](const TreeBSPNode& node, size_t level) {
+        held += node.instances.capacity();
+        stored += node.instances.size();
+        depth = std::max(depth, level);
+        if (node.IsLeaf())
+            return;
+        inner += node.instances.capacity() + node.prototypes.capacity();
+        walk(*node.positive, level + 1);
+        walk(*node.negative, level + 1);
+    };
+    walk(*root, 0);
+    EXPECT_GT(depth, 5u);
+    EXPECT_EQ(stored, size_t(kTrees));
+    EXPECT_EQ(inner, 0u);
+    EXPECT_EQ(held, size_t(kTrees));
 }
 
 TEST_F(TreeBSPTest, AFullLeafRefusesAnInsertAndInstancesWithoutAPrototypeStayOut)

@@ -1,5 +1,6 @@
 // Sections: construction and stored form; glyph tables and lookups; load and registration.
 #include "Runtime/Filters/Misc/Font.h"
+#include <cmath>
 #include <algorithm>
 #include "Runtime/Filters/Misc/DynamicFontSystem.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -110,16 +111,44 @@ void Font::Transfer(TransferFunction& transfer)
     float fontSize = float(m_FontSize);
     transfer.Transfer(fontSize, "m_FontSize", kMetaHidden);
     if (transfer.IsReading())
-        m_FontSize = int(fontSize);
+        m_FontSize = StoredFontSize(fontSize);
     transfer.Transfer(m_Ascent, "m_Ascent", kMetaHidden);
     transfer.Transfer(m_DefaultStyle, "m_DefaultStyle", kMetaHidden);
     transfer.Transfer(m_FontNames, "m_FontNames", kMetaHidden);
     transfer.Transfer(m_FallbackFonts, "m_FallbackFonts", kMetaHidden);
     transfer.Align();
     transfer.Transfer(m_FontRenderingMode, "m_FontRenderingMode");
+    if (transfer.IsReading())
+        ClampStoredSpacing();
 }
 
 INSTANTIATE_TEMPLATE_TRANSFER(Font)
+
+int Font::StoredFontSize(float stored) const
+{
+    // Truncated toward zero; a value no glyph could have (beyond the largest font texture) never
+    // reaches the integer sizes the atlas computes with.
+    if (std::isfinite(stored) && stored >= 0.0f && stored <= float(kMaxFontSize))
+        return int(stored);
+    const int size = stored > 0.0f ? int(kMaxFontSize) : 0;  // NaN and negative sizes become 0
+    ErrorStringObject(Format("Font '%s' has a stored font size of %g, which is out of range; %d is used.", GetName(),
+                             double(stored), size),
+                      GetInstanceID());
+    return size;
+}
+
+void Font::ClampStoredSpacing()
+{
+    for (int* value : {&m_CharacterSpacing, &m_CharacterPadding})
+        if (*value < 0 || *value > kMaxFontCellExtra)
+        {
+            const int clamped = *value < 0 ? 0 : int(kMaxFontCellExtra);
+            ErrorStringObject(Format("Font '%s' has a stored character %s of %d, which is out of range; %d is used.", GetName(),
+                                     value == &m_CharacterSpacing ? "spacing" : "padding", *value, clamped),
+                              GetInstanceID());
+            *value = clamped;
+        }
+}
 
 void Font::CheckConsistency()
 {

@@ -136,6 +136,9 @@ public:
     void SetTexture(PPtr<Texture> texture) { m_Texture = texture; }
     PPtr<Material> GetMaterialPtr() const { return m_DefaultMaterial; }
     void SetMaterial(PPtr<Material> material) { m_DefaultMaterial = material; }
+    // Stored sizes and the spacing and padding of atlas cells are kept inside what a font
+    // texture (at most 4096 texels a side) can hold.
+    enum { kMaxFontSize = 4096, kMaxFontCellExtra = 1024 };
     int GetFontSize() const { return m_FontSize; }
     void SetFontSize(int size) { m_FontSize = size; }
     float GetAscent() const { return m_Ascent; }
@@ -164,6 +167,10 @@ public:
     const std::set<GlyphCandidatePoint>& GetCandidatePoints() const { return m_CandidatePoints; }
 
 private:
+    // Reading: the stored size (a float) as the int size, out-of-range values replaced (logged).
+    int StoredFontSize(float stored) const;
+    // Reading: spacing and padding outside 0 .. kMaxFontCellExtra replaced (logged).
+    void ClampStoredSpacing();
     // Case conversion, start offset, size normalisation and the static-font override rule.
     unsigned ToGlyphKey(int ch, int& size, int& style) const;
     CharacterInfo* FindGlyph(unsigned index, int size, int style, bool requireWidth);

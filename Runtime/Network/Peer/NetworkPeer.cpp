@@ -28,8 +28,6 @@ constexpr enet_uint8 kNetworkPeerControlChannel = 1;
 constexpr size_t kNetworkPeerChannelCount = 2;
 // Connection slots beyond the caller's maximum, so that a full peer can still answer "full".
 constexpr size_t kNetworkPeerSpareSlots = 4;
-// How long an incoming connection may take to send its handshake.
-constexpr uint64_t kNetworkPeerHandshakeTimeoutMs = 5000;
 // Control messages.
 constexpr uint8_t kNetworkPeerHandshakeRequest = 1;
 constexpr uint8_t kNetworkPeerHandshakeReply = 2;
@@ -89,6 +87,7 @@ struct NetworkPeer::Connection
     uint64_t deadlineMs = 0;        // connecting or awaiting the handshake until then
     EngineString password;          // what an outgoing connection presents
     bool forgedStatusLogged = false;  // a status ID it sent was dropped and logged
+    bool spoken = false;            // an incoming one sent a message after its handshake
 };
 
 // Start-up and shutdown -----------------------------------------------------------------------
@@ -113,9 +112,10 @@ bool NetworkPeer::Startup(unsigned maxConnections, uint16_t port)
     ENetAddress address;
     address.host = ENET_HOST_ANY;
     address.port = port;
-    m_Host = enet_host_create(&address, maxConnections + kNetworkPeerSpareSlots, kNetworkPeerChannelCount, 0, 0);
+    m_Host = enet_host_create(&address, maxConnections + kNetworkPeerSpareSlots + m_MaximumHalfOpen, kNetworkPeerChannelCount, 0, 0);
     if (m_Host == nullptr)
         return false;
+    m_TransportHalfOpen.assign(m_Host->peerCount, TransportHalfOpen());
     m_Host->intercept = reinterpret_cast<ENetInterceptCallback>(&NetworkPeer::InterceptDatagram);
     m_Host->maximumPacketSize = kMaxPacketBytes;
     m_Host->duplicatePeers = ENET_PROTOCOL_MAXIMUM_PEER_ID;
@@ -469,6 +469,99 @@ void NetworkPeer::CheckDeadlines()
         else if (connection->state == Connection::kAwaitingHandshake)
             DropConnection(peer);  // connected at the ENet level but never said who it is
     }
+    BoundHalfOpenConnections(now);
+}
+
+namespace
+{
+// An incoming connection the transport is still setting up (no connection of ours yet).
+bool NetworkPeerIsTransportHalfOpen(const ENetPeer& peer)
+{
+    return peer.data == nullptr && (peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                                    peer.state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                                    peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED);
+}
+}
+
+uint64_t NetworkPeer::HalfOpenSince(size_t slot) const
+{
+    const ENetPeer& peer = m_Host->peers[slot];
+    if (NetworkPeerIsTransportHalfOpen(peer))
+        return m_TransportHalfOpen[slot].sinceMs;
+    const Connection* connection = static_cast<const Connection*>(peer.data);
+    if (connection != nullptr && !connection->outgoing &&
+        (connection->state == Connection::kAwaitingHandshake || (connection->state == Connection::kConnected && !connection->spoken)))
+        return connection->deadlineMs - kHalfOpenTimeoutMs;
+    return kNotHalfOpen;
+}
+
+void NetworkPeer::DropHalfOpen(size_t slot)
+{
+    ENetPeer* peer = &m_Host->peers[slot];
+    const Connection* connection = static_cast<const Connection*>(peer->data);
+    // The application heard of a connection that finished the handshake: it hears of its end too.
+    if (connection != nullptr && connection->state == Connection::kConnected)
+        QueueStatus(ID_CONNECTION_LOST, connection->address, connection->guid);
+    if (connection != nullptr)
+        DropConnection(peer);
+    else
+        enet_peer_reset(peer);
+    m_TransportHalfOpen[slot] = TransportHalfOpen();
+}
+
+bool NetworkPeer::DropOldestSilentConnection()
+{
+    size_t oldest = m_Host->peerCount;
+    uint64_t oldestSince = kNotHalfOpen;
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    {
+        const Connection* connection = static_cast<const Connection*>(m_Host->peers[i].data);
+        const uint64_t since = HalfOpenSince(i);
+        if (connection != nullptr && connection->state == Connection::kConnected && since < oldestSince)
+        {
+            oldest = i;
+            oldestSince = since;
+        }
+    }
+    if (oldest == m_Host->peerCount)
+        return false;
+    DropHalfOpen(oldest);
+    return true;
+}
+
+void NetworkPeer::BoundHalfOpenConnections(uint64_t now)
+{
+    size_t halfOpen = 0;
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    {
+        // Transport-level ones are timed from when they were first seen in their slot.
+        TransportHalfOpen& seen = m_TransportHalfOpen[i];
+        if (!NetworkPeerIsTransportHalfOpen(m_Host->peers[i]))
+            seen = TransportHalfOpen();
+        else if (seen.sinceMs == 0 || seen.connectID != m_Host->peers[i].connectID)
+        {
+            seen.connectID = m_Host->peers[i].connectID;
+            seen.sinceMs = now;
+        }
+        const uint64_t since = HalfOpenSince(i);
+        if (since == kNotHalfOpen)
+            continue;
+        // A connection that finished the handshake lives on until it is the oldest silent one too many.
+        const Connection* connection = static_cast<const Connection*>(m_Host->peers[i].data);
+        if (now - since >= kHalfOpenTimeoutMs && (connection == nullptr || connection->state != Connection::kConnected))
+            DropHalfOpen(i);
+        else
+            ++halfOpen;
+    }
+    // Beyond the bound the oldest go, so that a new client always finds a slot and finishes first.
+    for (; halfOpen > m_MaximumHalfOpen; --halfOpen)
+    {
+        size_t oldest = 0;
+        for (size_t i = 1; i < m_Host->peerCount; ++i)
+            if (HalfOpenSince(i) < HalfOpenSince(oldest))
+                oldest = i;
+        DropHalfOpen(oldest);
+    }
 }
 
 // The handshake -------------------------------------------------------------------------------
@@ -509,7 +602,7 @@ void NetworkPeer::HandleConnect(ENetPeer* peer)
     connection = VORNA_NEW(Connection, kMemNetwork)();
     connection->state = Connection::kAwaitingHandshake;
     connection->address = NetworkPeerAddressOf(peer->address);
-    connection->deadlineMs = GetTime() + kNetworkPeerHandshakeTimeoutMs;
+    connection->deadlineMs = GetTime() + kHalfOpenTimeoutMs;
     peer->data = connection;
 }
 
@@ -545,6 +638,9 @@ void NetworkPeer::HandleControl(ENetPeer* peer, Connection& connection, BitStrea
                 incoming += other->outgoing ? 0 : 1;
                 duplicate = duplicate || other->guid == guid;
             }
+            // When full, a connection that never spoke after its handshake makes room.
+            if (!duplicate && incoming >= m_MaximumIncoming && DropOldestSilentConnection())
+                --incoming;
             if (duplicate)
                 result = ID_ALREADY_CONNECTED;
             else if (incoming >= m_MaximumIncoming)
@@ -559,7 +655,9 @@ void NetworkPeer::HandleControl(ENetPeer* peer, Connection& connection, BitStrea
         connection.guid = guid;
         if (result == ID_CONNECTION_REQUEST_ACCEPTED)
         {
+            // Half open until its first message.
             connection.state = Connection::kConnected;
+            connection.deadlineMs = GetTime() + kHalfOpenTimeoutMs;
             QueueStatus(ID_NEW_INCOMING_CONNECTION, connection.address, guid);
         }
         else
@@ -609,6 +707,7 @@ void NetworkPeer::HandleReceive(ENetPeer* peer, const uint8_t* data, size_t leng
     // Engine traffic only from connections that completed the handshake.
     if (channel != kNetworkPeerUserChannel || connection->state != Connection::kConnected)
         return;
+    connection->spoken = true;
     const uint8_t id = NetworkPeerEffectiveID(data, length);
     if (!NetworkPeerIsWireID(id))
     {

@@ -76,6 +76,16 @@ public:
     void Shutdown(unsigned blockDurationMs);
     bool IsActive() const { return m_Host != nullptr; }
 
+    // Incoming connections that have not finished their handshake (at the transport level or
+    // ours) or have not sent a message since are half open: at most this many are kept (the
+    // oldest goes first, and a silent one makes room for a newcomer on a full peer), and those
+    // still in a handshake for at most kHalfOpenTimeoutMs, so that a flood of them never takes
+    // the slot of a real client. A dropped connection that had finished the handshake reports
+    // 20. The socket gets this many slots beyond the connections; a change takes effect for the
+    // slots at the next Startup.
+    enum { kDefaultMaximumHalfOpenConnections = 16, kHalfOpenTimeoutMs = 3000 };
+    void SetMaximumHalfOpenConnections(unsigned count) { m_MaximumHalfOpen = count > 0 ? count : 1; }
+    unsigned GetMaximumHalfOpenConnections() const { return m_MaximumHalfOpen; }
     void SetMaximumIncomingConnections(unsigned count) { m_MaximumIncoming = count; }
     unsigned GetMaximumIncomingConnections() const { return m_MaximumIncoming; }
     // The password an incoming connection must give; empty = none.
@@ -164,6 +174,13 @@ private:
     void HandleDisconnect(_ENetPeer* enetPeer, uint32_t data);
     void HandleControl(_ENetPeer* enetPeer, Connection& connection, BitStream& message);
     void CheckDeadlines();
+    void BoundHalfOpenConnections(uint64_t now);
+    // When the connection in that slot became half open; kNotHalfOpen when it is not.
+    static constexpr uint64_t kNotHalfOpen = ~uint64_t(0);
+    uint64_t HalfOpenSince(size_t slot) const;
+    void DropHalfOpen(size_t slot);
+    // Drops the oldest incoming connection that finished the handshake but never spoke; false when none.
+    bool DropOldestSilentConnection();
     void DropConnection(_ENetPeer* enetPeer);
     // Closes the connections to target, telling the other side the word (0 = without notice).
     void CloseWith(SystemAddress target, uint32_t noticeWord);
@@ -192,6 +209,14 @@ private:
     PeerGUID m_GUID;
     unsigned m_MaximumIncoming = 0;
     unsigned m_TimeoutMs = 10000;
+    unsigned m_MaximumHalfOpen = kDefaultMaximumHalfOpenConnections;
+    // Per slot: when a connection that the transport has not finished was first seen there.
+    struct TransportHalfOpen
+    {
+        uint32_t connectID = 0;
+        uint64_t sinceMs = 0;
+    };
+    std::vector<TransportHalfOpen, stl_allocator<TransportHalfOpen, kMemNetworkId, sizeof(void*)> > m_TransportHalfOpen;
     EngineString m_IncomingPassword;
     bool m_NatPunchthroughClient = false;
     std::vector<Punch, stl_allocator<Punch, kMemNetworkId, sizeof(void*)> > m_Punches;

@@ -41,3 +41,16 @@ protected:
     int m_Flags = 0;
     void* m_UserData = nullptr;
 };
+
+// True when a reader ran out of the object's bytes (readers have a cached reader; other
+// transfers never do). Call with 0 as the second argument.
+template<class TransferFunction>
+auto TransferReadCutShort(TransferFunction& transfer, int) -> decltype(transfer.GetCachedReader().IsOutOfBounds())
+{
+    return transfer.GetCachedReader().IsOutOfBounds();
+}
+template<class TransferFunction>
+bool TransferReadCutShort(TransferFunction&, long)
+{
+    return false;
+}

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <climits>
+#include <cstring>
+#include <limits>
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -245,3 +248,59 @@ TEST(Font, FontNamesOnlyForDynamicFontsAndMissingNamesBecomeArial)
     DestroySingleObject(font);
 }
 }
+
+namespace FontTests
+{
+// Stored numbers that no font texture can hold (a size of 1e9, NaN or infinity, a spacing or
+// padding of INT_MAX) are replaced with one error each before any size is computed from them.
+TEST(Font, HostileStoredNumbersAreReplacedWithAnError)
+{
+    struct Case
+    {
+        float size;
+        int spacing, padding;
+        int expectedSize, expectedSpacing, expectedPadding;
+        const char* message;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {1e9f, 1, 0, 4096, 1, 0, "has a stored font size of 1e+09, which is out of range; 4096 is used."},
+        {nan, 1, 0, 0, 1, 0, "has a stored font size of nan, which is out of range; 0 is used."},
+        {inf, 1, 0, 4096, 1, 0, "has a stored font size of inf, which is out of range; 4096 is used."},
+        {-inf, 1, 0, 0, 1, 0, "has a stored font size of -inf, which is out of range; 0 is used."},
+        {13.0f, INT_MAX, 0, 13, 1024, 0, "has a stored character spacing of 2147483647, which is out of range; 1024 is used."},
+        {13.0f, 1, INT_MAX, 13, 1, 1024, "has a stored character padding of 2147483647, which is out of range; 1024 is used."},
+        {13.0f, 1, INT_MIN, 13, 1, 0, "has a stored character padding of -2147483648, which is out of range; 0 is used."},
+        {4096.0f, 1024, 1024, 4096, 1024, 1024, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message != nullptr ? c.message : "largest values");
+        Font* source = MakeFixedMetricFont();
+        source->SetFontSize(13);
+        source->SetCharacterSpacing(c.spacing);
+        source->SetCharacterPadding(c.padding);
+        ByteArray bytes = WriteObject(*source);
+        // The size is stored as a float just before the ascent (10).
+        const float pattern[2] = {13.0f, 10.0f};
+        size_t at = 0;
+        while (at + sizeof(pattern) <= bytes.size() && std::memcmp(bytes.data() + at, pattern, sizeof(pattern)) != 0)
+            at += 4;
+        ASSERT_LT(at + sizeof(pattern), bytes.size() + 1);
+        std::memcpy(bytes.data() + at, &c.size, 4);
+        Font* copy = CreateObjectFromCode<Font>();
+        LogCapture log;
+        ReadObject(*copy, bytes);
+        copy->AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_EQ(c.expectedSize, copy->GetFontSize());
+        EXPECT_EQ(c.expectedSpacing, copy->GetCharacterSpacing());
+        EXPECT_EQ(c.expectedPadding, copy->GetCharacterPadding());
+        if (c.message != nullptr)
+            EXPECT_EQ(1, CountLines(log, c.message)) << log.Text();
+        else
+            EXPECT_FALSE(log.Contains("out of range")) << log.Text();
+        DestroySingleObject(copy);
+        DestroySingleObject(source);
+    }
+}
+}  // namespace FontTests

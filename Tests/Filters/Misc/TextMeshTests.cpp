@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Filters/Misc/FontTestSupport.h"
 #include "Tests/Misc/ObjectTransferTestSupport.h"
+#include "Tests/Utilities/LogCapture.h"
 
 namespace TextMeshTests
 {
@@ -201,5 +202,27 @@ TEST_F(TextMeshTest, TheStoredFormKeepsItsFieldOrderAndReadsBackWhatItWrites)
     EXPECT_EQ(0.25f, copy->GetCharacterSize());
     DestroySingleObject(copy);
     DestroySingleObject(text);
+}
+}  // namespace TextMeshTests
+
+namespace TextMeshTests
+{
+// A stored font reference naming an object of another class (the text mesh itself, its game
+// object) reads as no font: the mesh is built with the default font or none, and one error
+// names the reference.
+TEST_F(TextMeshTest, AFontReferenceToAnotherClassReadsAsNoFont)
+{
+    Vorna::GameObject* go = MakeActiveObject();
+    TextMesh* text = MakeTextMesh(go, "ab");
+    for (int wrong : {text->GetInstanceID(), go->GetInstanceID()})
+    {
+        LogCapture log;
+        text->SetFontInstanceID(wrong);
+        text->SetText(wrong == go->GetInstanceID() ? "cd" : "ef");
+        EXPECT_NE(text->GetFont(), static_cast<Font*>(static_cast<Object*>(text)));
+        Font* font = text->GetFont();
+        EXPECT_TRUE(font == nullptr || font->IsDerivedFrom(CLASS_Font));
+        EXPECT_TRUE(log.Contains("A reference to a Font is expected, but the referenced object")) << log.Text();
+    }
 }
 }  // namespace TextMeshTests

@@ -104,6 +104,38 @@ TEST_F(NavMeshComponentTest, AgentParametersFollowScaleAndClamps)
         (agent.*c.set)(c.value);
         EXPECT_EQ((agent.*c.get)(), c.expected) << c.value;
     }
+    // Numbers no agent can use are replaced with their defaults, each with an error.
+    struct Unusable
+    {
+        void (NavMeshAgent::*set)(float);
+        float (NavMeshAgent::*get)() const;
+        float value;
+        float expected;
+        const char* message;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Unusable unusable[] = {
+        {&NavMeshAgent::SetSpeed, &NavMeshAgent::GetSpeed, nan, 3.5f, "a speed of nan cannot be used; 3.5 is used instead."},
+        {&NavMeshAgent::SetSpeed, &NavMeshAgent::GetSpeed, inf, 1e15f, nullptr},
+        {&NavMeshAgent::SetRadius, &NavMeshAgent::GetRadius, 1e30f, 0.5f, "a radius of 1e+30 cannot be used; 0.5 is used instead."},
+        {&NavMeshAgent::SetHeight, &NavMeshAgent::GetHeight, nan, 2.0f, "a height of nan cannot be used; 2 is used instead."},
+        {&NavMeshAgent::SetAcceleration, &NavMeshAgent::GetAcceleration, inf, 8.0f,
+         "an acceleration of inf cannot be used; 8 is used instead."},
+        {&NavMeshAgent::SetAngularSpeed, &NavMeshAgent::GetAngularSpeed, -inf, 120.0f,
+         "an angular speed of -inf cannot be used; 120 is used instead."},
+    };
+    for (const Unusable& c : unusable)
+    {
+        LogCapture log;
+        (agent.*c.set)(c.value);
+        EXPECT_EQ((agent.*c.get)(), c.expected) << c.value;
+        if (c.message != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+        }
+        const CrowdMemberParams& q = Crowd().AgentAt(agent.GetAgentHandle())->m_Params;
+        EXPECT_TRUE(std::isfinite(q.m_Radius) && std::isfinite(q.m_Height) && std::isfinite(q.m_MaxAcceleration)) << c.value;
+    }
     agent.SetAvoidancePriority(150);
     EXPECT_EQ(agent.GetAvoidancePriority(), 99);
     EXPECT_EQ(Crowd().AgentAt(agent.GetAgentHandle())->m_Params.m_Priority, 0);
