@@ -219,7 +219,7 @@ TEST_F(TextMeshTest, AFontReferenceToAnotherClassReadsAsNoFont)
         LogCapture log;
         text->SetFontInstanceID(wrong);
         text->SetText(wrong == go->GetInstanceID() ? "cd" : "ef");
-        EXPECT_NE(text->GetFont(), static_cast<Font*>(static_cast<Object*>(text)));
+        EXPECT_NE(static_cast<Object*>(text->GetFont()), static_cast<Object*>(text));
         Font* font = text->GetFont();
         EXPECT_TRUE(font == nullptr || font->IsDerivedFrom(CLASS_Font));
         EXPECT_TRUE(log.Contains("A reference to a Font is expected, but the referenced object")) << log.Text();
