@@ -5,7 +5,7 @@
 class ListNode
 {
 public:
-    ListNode() : m_Prev(nullptr), m_Next(nullptr) {}
+    constexpr ListNode() : m_Prev(nullptr), m_Next(nullptr) {}
     ~ListNode() { RemoveFromList(); }
     ListNode(const ListNode&) = delete;
     ListNode& operator=(const ListNode&) = delete;
@@ -44,7 +44,9 @@ private:
 class List
 {
 public:
-    List() { m_Root.m_Prev = m_Root.m_Next = &m_Root; }
+    // constexpr: a list at namespace scope is initialized before any code runs (no guard, no
+    // order of initialization to mind).
+    constexpr List() { m_Root.m_Prev = m_Root.m_Next = &m_Root; }
     ~List()
     {
         while (m_Root.m_Next != &m_Root)
