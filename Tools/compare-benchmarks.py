@@ -142,6 +142,17 @@ def measure(args, rows):
     return results
 
 
+def write_baseline(path, baseline):
+    """Writes the baseline with one row per line (small diffs when a few ratios change)."""
+    lines = ["{", ' "about": %s,' % json.dumps(baseline.get("about", "")), ' "pairs": [']
+    rows = [json.dumps(row) for row in baseline["pairs"]]
+    lines += ["  %s%s" % (row, "," if i + 1 < len(rows) else "") for i, row in enumerate(rows)]
+    lines += [" ]", "}"]
+    with open(path + ".tmp", "w") as f:
+        f.write("\n".join(lines) + "\n")
+    os.replace(path + ".tmp", path)
+
+
 def judge(row, result, floor):
     """Returns (moved, relative change) of a measured row against its baseline entry."""
     if "ratio" not in row:
@@ -214,10 +225,7 @@ def main():
             if "ratio" in result:
                 row.update({"ratio": round(result["ratio"], 4), "noise": round(result["noise"], 4),
                             "machine": machine_name(), "load": load, "measured": stamp})
-        with open(args.baseline + ".tmp", "w") as f:
-            json.dump(baseline, f, indent=1)
-            f.write("\n")
-        os.replace(args.baseline + ".tmp", args.baseline)
+        write_baseline(args.baseline, baseline)
         print("baseline written: %s" % args.baseline)
     if any(t[0] == 3 for t in table):
         return 2
