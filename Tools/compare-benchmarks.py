@@ -8,8 +8,9 @@ every pair in a random order, round after round; in each round one process of th
 both benchmarks with many short repetitions in random interleaved order, pinned to the chosen
 cores. A row's ratio is the engine's minimum time over its peer's minimum time across all rounds
 (minimums resist the machine's changes of speed); its noise is the half-spread of the per-round
-ratios, relative to the ratio. A row moved when its ratio differs from the baseline by more than
-twice the larger of the two noises (and at least --floor). Moved rows are printed first, the
+ratios, relative to the ratio, and with --runs also that of the whole runs' ratios (runs apart
+differ more than rounds within one). A row moved when its ratio differs from the baseline by more
+than twice the larger of the two noises (and at least --floor). Moved rows are printed first, the
 largest move first; exit code 1 when any row moved, 2 when a row could not be measured.
 
 --update writes the measured ratios, their noise, the machine and the load into the baseline
@@ -170,6 +171,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=3, help="rounds over every pair (default: %(default)s)")
     parser.add_argument("--repetitions", type=int, default=6, help="repetitions of each benchmark per round (default: %(default)s)")
     parser.add_argument("--min-time", type=float, default=0.01, help="seconds per repetition (default: %(default)s)")
+    parser.add_argument("--runs", type=int, default=1, help="whole runs; the noise covers their spread (default: %(default)s)")
     parser.add_argument("--floor", type=float, default=0.05, help="least relative change that counts as a move (default: %(default)s)")
     parser.add_argument("--only", help="run only rows whose program, engine or peer name matches this regular expression")
     parser.add_argument("--timeout", type=int, default=600, help="seconds one process may take (default: %(default)s)")
@@ -194,9 +196,26 @@ def main():
 
     load_before = load_average()
     results = measure(args, rows)
+    for run in range(1, args.runs):
+        # Whole runs apart differ more than rounds within one (the machine's speed and its
+        # neighbours' load change): the noise covers the spread of the runs' ratios too.
+        args.seed += 1
+        again = measure(args, rows)
+        for key, result in results.items():
+            other = again[key]
+            if "error" in result or "error" in other:
+                results[key] = result if "error" in result else other
+                continue
+            result.setdefault("runs", [result["ratio"]]).append(other["ratio"])
+            result["noise"] = max(result["noise"], other["noise"])
+    for result in results.values():
+        if "runs" in result:
+            runs = result.pop("runs")
+            result["ratio"] = min(runs)
+            result["noise"] = max(result["noise"], (max(runs) - min(runs)) / 2.0 / min(runs))
     load = "%s .. %s" % (load_before, load_average())
-    print("%d pairs, %d rounds of %d repetitions of %g s on cores %s, seed %d; load (1, 5, 15 min) %s"
-          % (len(rows), args.rounds, args.repetitions, args.min_time, args.cores, args.seed, load))
+    print("%d pairs, %d run(s) of %d rounds of %d repetitions of %g s on cores %s, seed %d; load (1, 5, 15 min) %s"
+          % (len(rows), args.runs, args.rounds, args.repetitions, args.min_time, args.cores, args.seed, load))
 
     table = []
     for row in rows:
