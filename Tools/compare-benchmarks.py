@@ -232,8 +232,8 @@ def main():
             print("%-9s %-10s %-10s %-8s %-7s %s: %s" % ("FAILED", "", "", "", "", row_key(row), result["error"]))
             continue
         verdict = {2: "MOVED", 1: "new", 0: ""}[rank]
-        base = "%.3fx" % row["ratio"] if "ratio" in row else "-"
-        print("%-9s %-10s %-10s %-8s %-7s %s" % (verdict, base, "%.3fx" % result["ratio"],
+        base = "%.4gx" % row["ratio"] if "ratio" in row else "-"
+        print("%-9s %-10s %-10s %-8s %-7s %s" % (verdict, base, "%.4gx" % result["ratio"],
                                                  "%+.1f%%" % (100 * change) if change is not None else "",
                                                  "%.1f%%" % (100 * result["noise"]), row_key(row)))
 
@@ -242,7 +242,7 @@ def main():
         for row in rows:
             result = results[row_key(row)]
             if "ratio" in result:
-                row.update({"ratio": round(result["ratio"], 4), "noise": round(result["noise"], 4),
+                row.update({"ratio": float("%.4g" % result["ratio"]), "noise": round(result["noise"], 4),
                             "machine": machine_name(), "load": load, "measured": stamp})
         write_baseline(args.baseline, baseline)
         print("baseline written: %s" % args.baseline)
