@@ -1,6 +1,8 @@
 // The key-message path (SDL key events through the stand-in's SDL back end into window
 // messages, ProcessInputMessage, the keyboard backend and SetKeyState) against a bare
-// SDL_PollEvent loop over the same events. SDL's dummy video driver; 64 events per batch.
+// SDL_PollEvent loop over the same events. SDL's dummy video driver; 64 events per batch. Both
+// run with SDL's joystick subsystem started (the input layer starts it and it stays), so the
+// peer's pumps cost the same whichever of the two runs first.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -44,6 +46,7 @@ struct SDLFixture
         if (backend == nullptr)
             return;
         SetWin32Backend(backend);
+        SDL_InitSubSystem(SDL_INIT_JOYSTICK);
         WNDCLASSEXW c = {};
         c.cbSize = sizeof(c);
         c.lpfnWndProc = &BenchmarkWindowProc;

@@ -147,9 +147,19 @@ BOOL PeekMessage(MSG* message, HWND window, UINT minMessage, UINT maxMessage, UI
 {
     ThreadQueue& queue = *CurrentThreadQueue();
     RunSentMessages(queue);
-    GetWin32Backend().PumpEvents();
-    RunSentMessages(queue);
-    return TakePosted(queue, message, window, minMessage, maxMessage, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
+    // Native events are pumped once per turn of the message loop: at the turn's first look, not
+    // at every message it takes (a pump polls the system's event sources). A look that finds
+    // nothing ends the turn, so the next one pumps again and a waiting loop never starves.
+    if (!queue.pumpedThisTurn)
+    {
+        queue.pumpedThisTurn = true;
+        GetWin32Backend().PumpEvents();
+        RunSentMessages(queue);
+    }
+    const bool found = TakePosted(queue, message, window, minMessage, maxMessage, (removeFlags & PM_REMOVE) != 0);
+    if (!found)
+        queue.pumpedThisTurn = false;
+    return found ? TRUE : FALSE;
 }
 
 BOOL GetMessage(MSG* message, HWND window, UINT minMessage, UINT maxMessage)

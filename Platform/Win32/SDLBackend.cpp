@@ -107,9 +107,13 @@ public:
         // SDL's own pump leaves joysticks alone unless its events were started with them.
         if (SDL_WasInit(SDL_INIT_JOYSTICK) != 0)
             SDL_JoystickUpdate();
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
-            Translate(event);
+        // One pump, then the queue drained without pumping again at every event.
+        SDL_PumpEvents();
+        SDL_Event events[32];
+        int count;
+        while ((count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
+            for (int i = 0; i < count; ++i)
+                Translate(events[i]);
     }
 
     bool HasNativeEvents() const override { return true; }

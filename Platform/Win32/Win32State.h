@@ -27,6 +27,9 @@ struct ThreadQueue
     int quitCode = 0;
     HWND active = nullptr; // owned by this thread; touched only by it
     HWND focus = nullptr;
+    // The backend's native events were pumped in this turn of the thread's message loop (since
+    // its last PeekMessage that found nothing); owned by this thread.
+    bool pumpedThisTurn = false;
 };
 
 struct Win32Class

@@ -24,6 +24,7 @@ void BehaviourUpdateList::Update()
     for (Map::iterator i = m_Lists.begin(); i != m_Lists.end(); ++i)
         i->second->main.append(i->second->pending);
 
+    const PassMethod method = m_Method;
     for (Map::iterator i = m_Lists.begin(); i != m_Lists.end(); ++i)
     {
         List& main = i->second->main;
@@ -34,9 +35,8 @@ void BehaviourUpdateList::Update()
         pass.append(main);
         while (!pass.empty())
         {
-            BehaviourListNode* node = static_cast<BehaviourListNode*>(pass.front());
-            main.push_back(*node);
-            (node->GetOwner()->*m_Method)();
+            BehaviourListNode* node = static_cast<BehaviourListNode*>(pass.MoveFrontToBack(main));
+            (node->GetOwner()->*method)();
         }
     }
 }

@@ -17,11 +17,9 @@ IMPLEMENT_ABSTRACT_CLASS(Renderer)
 namespace
 {
 // RendererUpdateList: the renderers whose scene registration UpdateAllRenderers re-evaluates.
-List& GetRendererUpdateList()
-{
-    static List s_List;
-    return s_List;
-}
+// Constant-initialized, so reaching it costs no initialization guard on the queueing path.
+List s_RendererUpdateList;
+List& GetRendererUpdateList() { return s_RendererUpdateList; }
 
 Transform* s_IdentityTransform = nullptr;
 int s_IdentityTransformID = 0;
@@ -265,14 +263,28 @@ void UpdateAllRenderers()
 {
     if (s_RendererUpdateWait != nullptr)
         s_RendererUpdateWait();
-    List& list = GetRendererUpdateList();
-    ListNode* node = list.back();
-    while (node != list.end())
+    // The queued renderers move to a list of the pass, which is walked from its last element
+    // to its first, each renderer unlinked before its call. A renderer that a call takes out
+    // of the queue (deactivated or destroyed) leaves the pass's list and is not visited, and
+    // one that a call queues waits in the queue for the next update.
+    List& queue = GetRendererUpdateList();
+    List pass;
+    pass.append(queue);
+    try
     {
-        ListNode* previous = node->GetPrev();
-        node->RemoveFromList();
-        static_cast<Renderer::UpdateListNode*>(node)->GetOwner()->UpdateSceneRegistration();
-        node = previous;
+        while (!pass.empty())
+        {
+            ListNode* node = pass.back();
+            node->RemoveFromList();
+            static_cast<Renderer::UpdateListNode*>(node)->GetOwner()->UpdateSceneRegistration();
+        }
+    }
+    catch (...)
+    {
+        // What the pass did not reach stays queued, ahead of what the calls queued.
+        pass.append(queue);
+        queue.append(pass);
+        throw;
     }
 }
 

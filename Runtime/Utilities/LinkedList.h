@@ -5,7 +5,7 @@
 class ListNode
 {
 public:
-    ListNode() : m_Prev(nullptr), m_Next(nullptr) {}
+    constexpr ListNode() : m_Prev(nullptr), m_Next(nullptr) {}
     ~ListNode() { RemoveFromList(); }
     ListNode(const ListNode&) = delete;
     ListNode& operator=(const ListNode&) = delete;
@@ -44,7 +44,9 @@ private:
 class List
 {
 public:
-    List() { m_Root.m_Prev = m_Root.m_Next = &m_Root; }
+    // constexpr: a list at namespace scope is initialized before any code runs (no guard, no
+    // order of initialization to mind).
+    constexpr List() { m_Root.m_Prev = m_Root.m_Next = &m_Root; }
     ~List()
     {
         while (m_Root.m_Next != &m_Root)
@@ -66,6 +68,22 @@ public:
     ListNode* back() const { return m_Root.m_Prev; }
     // The sentinel: iteration ends when a node's next is end().
     const ListNode* end() const { return &m_Root; }
+    // Moves the first node (the list must not be empty) to the end of other and returns it:
+    // the unlink and the link of push_back without their checks, for passes that walk a list
+    // node by node.
+    ListNode* MoveFrontToBack(List& other)
+    {
+        ListNode* node = m_Root.m_Next;
+        ListNode* next = node->m_Next;
+        m_Root.m_Next = next;
+        next->m_Prev = &m_Root;
+        ListNode* tail = other.m_Root.m_Prev;
+        node->m_Prev = tail;
+        node->m_Next = &other.m_Root;
+        tail->m_Next = node;
+        other.m_Root.m_Prev = node;
+        return node;
+    }
     // Moves every node of other to the end of this list in constant time; other becomes empty.
     void append(List& other)
     {

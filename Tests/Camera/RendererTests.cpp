@@ -1,5 +1,6 @@
 // The Renderer component: its scene registration states, visibility events and messages, materials
 // and subset indices, GameObject bounds, and its stored form.
+#include <functional>
 #include <gtest/gtest.h>
 #include "Runtime/Camera/CullingSetup.h"
 #include "Runtime/Camera/RendererBounds.h"
@@ -32,6 +33,20 @@ public:
         ids.push_back({oldInstanceID, metaFlags});
         return oldInstanceID;
     }
+};
+
+// A renderer whose registration runs a hook first, as a script reached from it could.
+class HookedRenderer : public TestRenderer
+{
+public:
+    HookedRenderer(MemLabelId label, ObjectCreationMode mode) : TestRenderer(label, mode) {}
+    void UpdateSceneRegistration() override
+    {
+        if (hook)
+            hook();
+        TestRenderer::UpdateSceneRegistration();
+    }
+    std::function<void()> hook;
 };
 }  // namespace
 
@@ -77,6 +92,38 @@ TEST_F(RendererComponentTest, RegistrationGoesThroughTheUpdateListAndLeavesOnDea
     loose->SetVisible(true);
     EXPECT_FALSE(loose->IsInRendererUpdateList());
     DestroySingleObject(loose);
+}
+
+// The update walks the queue from its end; a call may take the renderer it reaches next out
+// of the queue (which is then not registered) and queue another (which waits for the next update).
+TEST_F(RendererComponentTest, ACallOfTheUpdateMayDequeueTheNextRendererAndQueueAnother)
+{
+    TestRenderer* other = MakeRenderer("Other", Vector3f(0, 0, 0), false);
+    TestRenderer* next = MakeRenderer("Next", Vector3f(1, 0, 0), false);
+    Vorna::GameObject* go = MakeGameObject("Hooked");
+    made.push_back(go);
+    HookedRenderer* hooked = NewTestObject<HookedRenderer>();
+    go->AddComponentInternal(hooked);
+    ASSERT_TRUE(hooked->IsInRendererUpdateList());
+    TestRenderer* queuedByTheCall = nullptr;
+    hooked->hook = [&] {
+        if (queuedByTheCall != nullptr)
+            return;
+        next->Deactivate(Vorna::kNormalDeactivate);
+        queuedByTheCall = MakeRenderer("Queued", Vector3f(2, 0, 0), false);
+    };
+    UpdateAllRenderers();
+    ASSERT_NE(nullptr, queuedByTheCall);
+    EXPECT_EQ(-1, next->GetSceneHandle());
+    EXPECT_FALSE(next->IsInRendererUpdateList());
+    EXPECT_NE(-1, hooked->GetSceneHandle());
+    EXPECT_NE(-1, other->GetSceneHandle());
+    EXPECT_EQ(-1, queuedByTheCall->GetSceneHandle());
+    EXPECT_TRUE(queuedByTheCall->IsInRendererUpdateList());
+    EXPECT_EQ(1u, GetRendererUpdateListSize());
+    UpdateAllRenderers();
+    EXPECT_NE(-1, queuedByTheCall->GetSceneHandle());
+    EXPECT_EQ(0u, GetRendererUpdateListSize());
 }
 
 TEST_F(RendererComponentTest, VisibilityEventsAndMessagesComeInOppositeOrders)

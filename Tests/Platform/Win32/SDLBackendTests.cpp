@@ -132,6 +132,37 @@ TEST_F(SDLBackendTest, AFocusGainWakesAThreadWaitingForAMessage)
     Drain(recorder);
 }
 
+// SDL is pumped once per turn of a message loop (a pump polls the system's event sources): an
+// event that arrives while the turn takes its messages waits for the next turn, which a look
+// that finds nothing starts.
+TEST_F(SDLBackendTest, EventsArePumpedOncePerTurnOfTheMessageLoop)
+{
+    MessageRecorder recorder;
+    HWND window = recorder.Create();
+    ASSERT_NE(nullptr, window);
+    const Uint32 id = LastWindowId();
+    ASSERT_NE(0u, id);
+    Drain(recorder);
+
+    SDL_Event e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = id;
+    e.key.keysym.scancode = SDL_SCANCODE_A;
+    Push(e);
+    Push(e);
+    MSG m = {};
+    ASSERT_TRUE(PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    e.key.keysym.scancode = SDL_SCANCODE_B;
+    Push(e);
+    ASSERT_TRUE(PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    EXPECT_EQ(WPARAM('A'), m.wParam);
+    EXPECT_FALSE(PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)); // B waits for the next turn
+    ASSERT_TRUE(PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    EXPECT_EQ(WPARAM('B'), m.wParam);
+    EXPECT_FALSE(PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    Drain(recorder);
+}
+
 TEST(SDLKeyMapping, ScancodesToVirtualKeys)
 {
     const struct
