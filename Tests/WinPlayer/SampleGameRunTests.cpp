@@ -4,6 +4,7 @@
 // end start-up with the documents' texts and exit code 1, never a crash.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fcntl.h>
@@ -25,6 +26,8 @@
 #include "PlayerProcess.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/NavMesh/PathFinding/NavQuery.h"
+#include "Runtime/Network/Peer/NetworkPeer.h"
+#include "Runtime/Network/Peer/PeerMessageIDs.h"
 #include "Tests/Profiler/FrameRecordReader.h"
 #include "Tests/Utilities/NetworkNamespace.h"
 #include "Tools/DevelopmentHost/DevelopmentHostSession.h"
@@ -559,6 +562,109 @@ bool NetworkedCubeAt(const std::string& log, const std::string& prefix, Vector3f
 }
 }
 
+// The sample's server and client folders, and a free port for them to meet on.
+struct SampleServerAndClient
+{
+    SampleGameFolder server, client;
+    int freePort = FreeUdpPort();
+    std::string port = std::to_string(freePort);
+    std::string clientLog = client.DataFolder() + "/client_log.txt";
+    bool Prepare() { return server.UseSampleData() && client.UseSampleData() && freePort != 0; }
+};
+
+TEST(SampleGameRun, StatusMessagesForgedByAPeerLeaveTheSampleServerAndItsClientRunning)
+{
+    // While the sample's client plays with the server, a third peer connects to the server and
+    // sends it every status identifier the peer layer raises, alone and behind a time stamp (a
+    // forged "connection lost" would have the server drop a player that stays). It stays until
+    // the client has left, then closes its connection; the server's and the client's checks all
+    // hold, and the server names the forgery once.
+    SampleServerAndClient games;
+    ASSERT_TRUE(games.Prepare());
+    SampleGameFolder &server = games.server, &client = games.client;
+    const int freePort = games.freePort;
+    const std::string &port = games.port, &clientLog = games.clientLog;
+    PlayerRun serverRun, clientRun;
+    std::thread serving([&] {
+        serverRun =
+            RunPlayer(server.Executable(), {"-batchmode", "-no-dialogs", "-netserver", port}, kNoDisplay, 240.0);
+    });
+    std::atomic<bool> clientDone(false);
+    std::thread joining([&] {
+        const std::vector<std::string> arguments = {"-batchmode", "-no-dialogs", "-logfile", clientLog,
+                                                    "-netclient", port};
+        clientRun = RunPlayer(client.Executable(), arguments, kNoDisplay, 240.0);
+        clientDone = true;
+    });
+    NetworkPeer forger;
+    ASSERT_TRUE(forger.Startup(1, 0));
+    SystemAddress serverAddress;
+    bool connected = false, forged = false;
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    bool connecting = false;
+    while (!clientDone && elapsed() < 200.0)
+    {
+        if (!connected && !connecting && elapsed() > 3.0)
+            connecting = forger.Connect("127.0.0.1", uint16_t(freePort), "", 0, 4, 500);
+        while (Packet* packet = forger.Receive())
+        {
+            if (packet->length > 0 && packet->data[0] == ID_CONNECTION_REQUEST_ACCEPTED)
+            {
+                connected = true;
+                serverAddress = packet->systemAddress;
+            }
+            else if (packet->length > 0 && packet->data[0] == ID_CONNECTION_ATTEMPT_FAILED)
+                connecting = false; // the server is not up yet: try again
+            forger.DeallocatePacket(packet);
+        }
+        if (connected && !forged)
+        {
+            forged = true;
+            const uint8_t statuses[] = {ID_CONNECTION_REQUEST_ACCEPTED, ID_CONNECTION_ATTEMPT_FAILED,
+                                        ID_ALREADY_CONNECTED, ID_NEW_INCOMING_CONNECTION,
+                                        ID_NO_FREE_INCOMING_CONNECTIONS, ID_DISCONNECTION_NOTIFICATION,
+                                        ID_CONNECTION_LOST, ID_CONNECTION_BANNED, ID_INVALID_PASSWORD,
+                                        ID_MODIFIED_PACKET};
+            for (uint8_t status : statuses)
+            {
+                const uint8_t plain[2] = {status, 1};
+                forger.Send(plain, 2, HIGH_PRIORITY, RELIABLE_ORDERED, 0, serverAddress, false);
+                const uint8_t stamped[11] = {ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 9, status, 1};
+                forger.Send(stamped, sizeof(stamped), HIGH_PRIORITY, RELIABLE_ORDERED, 0, serverAddress, false);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    joining.join();
+    if (connected)
+        forger.CloseConnection(serverAddress, true);
+    for (int i = 0; i < 50; ++i) // lets the notice leave
+    {
+        while (Packet* packet = forger.Receive())
+            forger.DeallocatePacket(packet);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    forger.Shutdown(500);
+    serving.join();
+    const std::string serverText = ReadTextFile(server.Log()), clientText = ReadTextFile(clientLog);
+    if (serverText.find("Network server on port " + port + ": CreateSocketOrThreadFailure") != std::string::npos)
+        GTEST_SKIP() << "port " << port << " was taken meanwhile";
+    EXPECT_TRUE(forged) << "the forging peer never connected\n" << serverText.substr(0, 3000);
+    EXPECT_FALSE(serverRun.stopped) << serverText;
+    EXPECT_FALSE(clientRun.stopped) << clientText;
+    EXPECT_EQ(0, serverRun.exitCode) << serverText;
+    EXPECT_EQ(0, clientRun.exitCode) << clientText;
+    const std::vector<std::string> allHeld = {"Sample checks: 26 held, 0 failed, 0 missing"};
+    EXPECT_EQ(LinesStartingWith(clientText, "Sample checks: "), allHeld) << clientText;
+    EXPECT_EQ(LinesStartingWith(serverText, "Sample checks: "), allHeld) << serverText;
+    size_t dropped = 0;
+    for (size_t at = serverText.find("Dropped status message"); at != std::string::npos;
+         at = serverText.find("Dropped status message", at + 1))
+        ++dropped;
+    EXPECT_EQ(dropped, 1u) << "named once for the forging connection\n" << serverText;
+}
+
 TEST(SampleGameRun, ASecondPlayerJoinsTheNetworkedCubeAndSeesItWhereTheServerLeftIt)
 {
     // The client joins by the server's port, or finds the server in the host list of a master
@@ -638,13 +744,10 @@ TEST(SampleGameRun, ASecondPlayerJoinsTheNetworkedCubeAndSeesItWhereTheServerLef
 
 TEST(SampleGameRun, AClientKilledEarlyFailsTheServersNetworkCheckAndTheServerEndsItsOwnChecks)
 {
-    SampleGameFolder server, client;
-    ASSERT_TRUE(server.UseSampleData());
-    ASSERT_TRUE(client.UseSampleData());
-    const int freePort = FreeUdpPort();
-    ASSERT_NE(freePort, 0);
-    const std::string port = std::to_string(freePort);
-    const std::string clientLog = client.DataFolder() + "/client_log.txt";
+    SampleServerAndClient games;
+    ASSERT_TRUE(games.Prepare());
+    SampleGameFolder &server = games.server, &client = games.client;
+    const std::string &port = games.port, &clientLog = games.clientLog;
     // The client is killed as soon as it has joined: it never says goodbye, and the server only
     // learns of it when the connection times out.
     PlayerRun clientRun;
