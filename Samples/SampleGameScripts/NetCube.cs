@@ -25,6 +25,12 @@ public class NetCube : MonoBehaviour
     bool m_Coloured;
     bool m_Reported;
 
+    // The cube outlives the level that made it, like the role that talks through it.
+    void Start()
+    {
+        DontDestroyOnLoad(gameObject);
+    }
+
     NetworkView View { get { return GetComponent(typeof(NetworkView)) as NetworkView; } }
 
     static string Text(Vector3 v)

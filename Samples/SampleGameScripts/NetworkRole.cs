@@ -41,6 +41,8 @@ public class NetworkRole : MonoBehaviour
 
     void Start()
     {
+        // The exchange goes on while the sample loads its second level.
+        DontDestroyOnLoad(gameObject);
         int serverPort = PortAfter("-netserver");
         int clientPort = PortAfter("-netclient");
         int masterServerPort = PortAfter("-masterserver");

@@ -4,27 +4,39 @@ using VornaEngine;
 
 // The sample's checks, and what ends its run. Every check script reports here by name what it saw
 // and whether that held: a check that held logs what it saw as it is, one that failed logs
-// "Sample check <name> failed: <what it saw>" as an error. The checks every run expects are
-// kExpected; a network role adds its own with Expect. This script sits on the level's "Sample
-// Checks" object: once every expected check has reported it logs the summary "Sample checks: <n>
-// held, <n> failed, <n> missing" and one line for each check that failed or never reported, and in
-// batch mode quits the player; in a window it keeps running until the window is closed. A check
-// that never reports is given up on once the level has run twice as long as its last check needs
-// (kGiveUpFrames frames and kGiveUpSteps fixed steps; a network role gives up by itself, after its
-// own time), and any after kGiveUpSeconds.
+// "Sample check <name> failed: <what it saw>" as an error. Each level's checks are listed in
+// kExpected (level 0) and kExpectedShowcase (level 1); a network role adds its own with Expect.
+// This script sits on level 0's "Sample Checks" object, which is kept across level loads: once
+// every check of level 0 has reported it loads level 1 (the showcase), and once level 1's and the
+// roles' have reported too it logs the summary "Sample checks: <n> held, <n> failed, <n> missing"
+// and one line for each check that failed or never reported, and in batch mode quits the player;
+// in a window it keeps running until the window is closed. A level's check that never reports is
+// given up on once the level has run twice as long as its last check needs (level 0: kGiveUpFrames
+// frames and kGiveUpSteps fixed steps; level 1: kShowcaseGiveUpSeconds of its time; a network role
+// gives up by itself, after its own time), and any after kGiveUpSeconds.
 public class SampleChecks : MonoBehaviour
 {
     public const string kSummaryPrefix = "Sample checks: ";
     // The level's last checks come at frame 305 and fixed step 300.
     const int kGiveUpFrames = 650;
     const int kGiveUpSteps = 650;
+    const float kShowcaseGiveUpSeconds = 40;
     const float kGiveUpSeconds = 180;
+    public const int kShowcaseLevel = 1;
 
     static readonly string[] kExpected = {
         "Mover", "Audio", "GUI text", "Gradient", "GUI events", "Clip sampler", "Clip watcher", "Animator",
         "NavMesh agent", "Fall", "Stack", "Trigger", "Collision", "Mesh box", "Ray", "Door", "Cart", "Walker",
         "Ramp walker", "Terrain probe", "Terrain edit", "Particle counts", "Particle bounce", "Legacy particles",
         "Particle profile",
+    };
+
+    // Level 1's checks, one group of lines per kind of scene.
+    static readonly string[] kExpectedShowcase = {
+        "Showcase tour",
+        // The rendering scenes.
+        // The animation and simulation scenes.
+        // The audio and loading scenes.
     };
 
     class Result
@@ -67,14 +79,21 @@ public class SampleChecks : MonoBehaviour
 
     int m_Frames;
     int m_Steps;
+    bool m_ShowcaseLoading;
 
-    // Whether a check of the list (or also a role's) has not reported yet.
-    static bool Missing(bool rolesToo)
+    static bool Missing(IEnumerable<string> names)
     {
-        foreach (string name in rolesToo ? s_Expected : new List<string>(kExpected))
+        foreach (string name in names)
             if (!s_Results.ContainsKey(name))
                 return true;
         return false;
+    }
+
+    void Awake()
+    {
+        DontDestroyOnLoad(gameObject);
+        foreach (string name in kExpectedShowcase)
+            Expect(name);
     }
 
     void LogSummary()
@@ -111,8 +130,26 @@ public class SampleChecks : MonoBehaviour
     void Update()
     {
         ++m_Frames;
-        bool levelOver = m_Frames >= kGiveUpFrames && m_Steps >= kGiveUpSteps;
-        if (s_Summary != null || (Missing(true) && !(levelOver && Missing(false)) && Time.realtimeSinceStartup < kGiveUpSeconds))
+        if (s_Summary != null)
+            return;
+        if (Application.loadedLevel != kShowcaseLevel)
+        {
+            // Level 0 ends once its checks reported (or were given up on); the roles' may report
+            // in either level.
+            bool levelOver = m_Frames >= kGiveUpFrames && m_Steps >= kGiveUpSteps;
+            if (m_ShowcaseLoading || (Missing(kExpected) && !levelOver && Time.realtimeSinceStartup < kGiveUpSeconds))
+                return;
+            m_ShowcaseLoading = true;
+            Debug.Log("Sample level 0 done; loading level " + kShowcaseLevel);
+            Application.LoadLevel(kShowcaseLevel);
+            return;
+        }
+        // Level 1 ends once its checks and the roles' reported (level 0's missing ones were given
+        // up on); a check of level 1 that never reported is given up on after
+        // kShowcaseGiveUpSeconds, while a missing role's check is waited for.
+        List<string> pending = s_Expected.FindAll(name => Array.IndexOf(kExpected, name) < 0);
+        bool showcaseOver = Time.timeSinceLevelLoad > kShowcaseGiveUpSeconds;
+        if (Missing(pending) && !(showcaseOver && Missing(kExpectedShowcase)) && Time.realtimeSinceStartup < kGiveUpSeconds)
             return;
         LogSummary();
         if (Array.IndexOf(Environment.GetCommandLineArgs(), "-batchmode") >= 0)

@@ -39,6 +39,34 @@
 
 namespace
 {
+// The number of checks the sample's registry lists for both its levels (its script's kExpected
+// and kExpectedShowcase), read from the script itself so that a scene added to the sample needs
+// no change here.
+int SampleListedChecks()
+{
+    const std::string description = VORNA_SAMPLE_DESCRIPTION;
+    const std::string script =
+        ReadTextFile(description.substr(0, description.rfind('/')) + "/SampleGameScripts/SampleChecks.cs");
+    int count = 0;
+    for (const char* list : {"kExpected = {", "kExpectedShowcase = {"})
+    {
+        const size_t begin = script.find(list), end = script.find("};", begin);
+        if (begin == std::string::npos || end == std::string::npos)
+            return -1;
+        for (size_t at = script.find('"', begin); at < end; at = script.find('"', script.find('"', at + 1) + 1))
+            ++count;
+    }
+    return count;
+}
+
+// The summary of a sample run where every listed check (and a network role's, roles of them)
+// reported, with failed of them failed, and missing listed ones that never reported.
+std::string SampleSummary(int roles, int failed = 0, int missing = 0)
+{
+    return "Sample checks: " + std::to_string(SampleListedChecks() + roles - failed - missing) + " held, " +
+           std::to_string(failed) + " failed, " + std::to_string(missing) + " missing";
+}
+
 bool FileExists(const std::string& path)
 {
     struct stat info = {};
@@ -222,7 +250,7 @@ TEST(SampleGameRun, ItsScriptedObjectMovesByTheScenesStepAndQuitsThePlayer)
     EXPECT_NE(std::string::npos, log.find("- Completed reload, in ")) << log;
     EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
     // Every check of the sample reported and held before the registry quit the player.
-    EXPECT_EQ(LinesStartingWith(log, "Sample checks: "), std::vector<std::string>{"Sample checks: 25 held, 0 failed, 0 missing"})
+    EXPECT_EQ(LinesStartingWith(log, "Sample checks: "), std::vector<std::string>{SampleSummary(0)})
         << log;
     EXPECT_EQ(std::string::npos, log.find("Sample check ")) << log;
     EXPECT_EQ(LinesStartingWith(log, "Mover stands at "),
@@ -655,7 +683,7 @@ TEST(SampleGameRun, StatusMessagesForgedByAPeerLeaveTheSampleServerAndItsClientR
     EXPECT_FALSE(clientRun.stopped) << clientText;
     EXPECT_EQ(0, serverRun.exitCode) << serverText;
     EXPECT_EQ(0, clientRun.exitCode) << clientText;
-    const std::vector<std::string> allHeld = {"Sample checks: 26 held, 0 failed, 0 missing"};
+    const std::vector<std::string> allHeld = {SampleSummary(1)};
     EXPECT_EQ(LinesStartingWith(clientText, "Sample checks: "), allHeld) << clientText;
     EXPECT_EQ(LinesStartingWith(serverText, "Sample checks: "), allHeld) << serverText;
     size_t dropped = 0;
@@ -731,7 +759,7 @@ TEST(SampleGameRun, ASecondPlayerJoinsTheNetworkedCubeAndSeesItWhereTheServerLef
         EXPECT_EQ(std::string::npos, clientText.find("Exception")) << clientText;
         // Both ran every check, the network role's too; the server's ended when the client had
         // left after reporting its summary, and the server's own physics checks ran before.
-        const std::vector<std::string> allHeld = {"Sample checks: 26 held, 0 failed, 0 missing"};
+        const std::vector<std::string> allHeld = {SampleSummary(1)};
         EXPECT_EQ(LinesStartingWith(clientText, "Sample checks: "), allHeld) << clientText;
         EXPECT_EQ(LinesStartingWith(serverText, "Sample checks: "), allHeld) << serverText;
         EXPECT_EQ(LinesStartingWith(serverText, "Network client left "),
@@ -763,7 +791,7 @@ TEST(SampleGameRun, AClientKilledEarlyFailsTheServersNetworkCheckAndTheServerEnd
     EXPECT_TRUE(clientRun.stopped) << ReadTextFile(clientLog);
     EXPECT_FALSE(serverRun.stopped) << serverText;
     EXPECT_EQ(0, serverRun.exitCode) << serverRun.errors << serverText;
-    EXPECT_EQ(LinesStartingWith(serverText, "Sample checks: "), std::vector<std::string>{"Sample checks: 25 held, 1 failed, 0 missing"})
+    EXPECT_EQ(LinesStartingWith(serverText, "Sample checks: "), std::vector<std::string>{SampleSummary(1, 1)})
         << serverText;
     const std::vector<std::string> failed = LinesStartingWith(serverText, "Sample check failed: ");
     ASSERT_EQ(failed.size(), 1u) << serverText;
@@ -888,16 +916,17 @@ TEST(SampleGameRun, AFailedOrMissingCheckIsNamedByTheSummaryThatEndsTheRun)
     {
         const char* from;
         const char* to;
-        const char* summary;
+        int failed;
+        int missing;
         const char* named;
         const char* reported; // the failed check's own line when it reported, if it did
     } cases[] = {
-        {"set expectedX 12\n", "set expectedX 13\n", "Sample checks: 24 held, 1 failed, 0 missing",
+        {"set expectedX 12\n", "set expectedX 13\n", 1, 0,
          "Sample check failed: Mover: Mover stands at x = 12 after 40 frames, expected 13",
          "Sample check Mover failed: Mover stands at x = 12 after 40 frames, expected 13\n"},
         {"ref m_Script doorWatcherClass\nref m_GameObject door\nset m_Enabled true\n",
          "ref m_Script doorWatcherClass\nref m_GameObject door\nset m_Enabled false\n",
-         "Sample checks: 24 held, 0 failed, 1 missing", "Sample check missing: Door", nullptr},
+         0, 1, "Sample check missing: Door", nullptr},
     };
     for (const auto& c : cases)
     {
@@ -912,7 +941,7 @@ TEST(SampleGameRun, AFailedOrMissingCheckIsNamedByTheSummaryThatEndsTheRun)
         const std::string log = ReadTextFile(game.Log());
         EXPECT_FALSE(run.stopped) << "the sample's checks did not end the player\n" << log;
         EXPECT_EQ(0, run.exitCode) << run.errors << log;
-        EXPECT_EQ(LinesStartingWith(log, "Sample checks: "), std::vector<std::string>{c.summary}) << log;
+        EXPECT_EQ(LinesStartingWith(log, "Sample checks: "), std::vector<std::string>{SampleSummary(0, c.failed, c.missing)}) << log;
         std::vector<std::string> named = LinesStartingWith(log, "Sample check failed: ");
         for (const std::string& line : LinesStartingWith(log, "Sample check missing: "))
             named.push_back(line);
@@ -1687,8 +1716,8 @@ TEST(SampleScript, JudgesTheRunByEveryChecksSummaryOnTheServerAndTheClient)
         ASSERT_TRUE(folder.ready);
         const ScriptRun run = RunSampleScript(folder, {}, {});
         EXPECT_EQ(0, run.exitCode) << run.output;
-        EXPECT_NE(std::string::npos, run.output.find("The player: Sample checks: 26 held, 0 failed, 0 missing\n")) << run.output;
-        EXPECT_NE(std::string::npos, run.output.find("The network client: Sample checks: 26 held, 0 failed, 0 missing\n"))
+        EXPECT_NE(std::string::npos, run.output.find("The player: " + SampleSummary(1) + "\n")) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("The network client: " + SampleSummary(1) + "\n"))
             << run.output;
         EXPECT_FALSE(run.playersLeft);
         // The client ran from its own folder: its profile log is its own.
@@ -1704,7 +1733,7 @@ TEST(SampleScript, JudgesTheRunByEveryChecksSummaryOnTheServerAndTheClient)
         ASSERT_TRUE(folder.ready);
         const ScriptRun run = RunSampleScript(folder, {}, {});
         EXPECT_EQ(1, run.exitCode) << run.output;
-        EXPECT_NE(std::string::npos, run.output.find("The player: Sample checks: 25 held, 1 failed, 0 missing\n")) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("The player: " + SampleSummary(1, 1) + "\n")) << run.output;
         EXPECT_NE(std::string::npos,
                   run.output.find("  Sample check failed: Mover: Mover stands at x = 12 after 40 frames, expected 13\n"))
             << run.output;
@@ -1721,7 +1750,7 @@ TEST(SampleScript, ALogFileInAMissingFolderIsReadFromStandardOutput)
     EXPECT_NE(std::string::npos, run.output.find("The player could not open its log at " + log +
                                                  "; it wrote its log to standard output (above, kept in "))
         << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("The player: Sample checks: 26 held, 0 failed, 0 missing\n")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("The player: " + SampleSummary(1) + "\n")) << run.output;
 }
 
 TEST(SampleScript, CtrlCOrTerminatingTheScriptEndsBothPlayers)
@@ -1758,7 +1787,7 @@ TEST(SampleScript, WithTheDevelopmentHostOnlyTheServerConnectsAndEachLineArrives
     EXPECT_EQ(LinesStartingWith(shown, "[player 1] log: Sample frame 5"), std::vector<std::string>{"[player 1] log: Sample frame 5"})
         << shown.substr(0, 4000);
     EXPECT_EQ(LinesStartingWith(shown, "[player 1] log: Sample checks: "),
-              std::vector<std::string>{"[player 1] log: Sample checks: 26 held, 0 failed, 0 missing"})
+              std::vector<std::string>{"[player 1] log: " + SampleSummary(1)})
         << shown.substr(0, 4000);
     EXPECT_EQ(std::string::npos, shown.find("console: ")) << shown.substr(0, 4000);
     EXPECT_EQ(std::string::npos, host.find("[player 2]")) << host.substr(0, 4000);
