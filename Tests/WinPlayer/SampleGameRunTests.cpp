@@ -36,6 +36,7 @@
 #include "Tests/PlatformDependent/Win/SpecialFiles.h"
 #include "Tests/Network/StandInProcess.h"
 #include "Tests/PlatformDependent/Win/TempFolder.h"
+#include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 
 namespace
 {
@@ -73,8 +74,9 @@ bool FileExists(const std::string& path)
     return stat(path.c_str(), &info) == 0;
 }
 
-// Copies each regular file of one folder into another (not their subfolders).
-bool CopyRegularFiles(const std::string& from, const std::string& to)
+// Copies each regular file of one folder into another (not their subfolders), or only the
+// data folder's serialized files when serializedOnly (not what earlier runs left there, their logs).
+bool CopyRegularFiles(const std::string& from, const std::string& to, bool serializedOnly = false)
 {
     DIR* folder = opendir(from.c_str());
     if (folder == nullptr)
@@ -84,7 +86,8 @@ bool CopyRegularFiles(const std::string& from, const std::string& to)
     {
         struct stat info = {};
         const std::string path = from + "/" + entry->d_name;
-        if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            (serializedOnly && !IsDataFolderFileName(entry->d_name)))
             continue;
         WriteTextFile(to + "/" + entry->d_name, ReadTextFile(path));
         copied = copied && FileExists(to + "/" + entry->d_name);
@@ -133,7 +136,7 @@ struct SampleGameFolder
     bool UseSampleData() const
     {
         const std::string sample = VORNA_SAMPLE_DATA_FOLDER;
-        bool copied = CopyRegularFiles(sample, DataFolder());
+        bool copied = CopyRegularFiles(sample, DataFolder(), true);
         mkdir((DataFolder() + "/Resources").c_str(), 0755);
         copied = CopyRegularFiles(sample + "/Resources", DataFolder() + "/Resources") && copied;
         EXPECT_TRUE(copied && FileExists(DataFolder() + "/mainData")) << "the sample's data folder is incomplete";
