@@ -90,6 +90,9 @@ void CopyStreamBytes(const VertexBufferData& desc, UInt8* destination, unsigned 
 // Quad (a, b, c, d) -> triangles (a, b, c, a, c, d), for as many groups of 12 bytes as
 // destinationBytes holds, at most quadCount. Returns the number of quads written.
 UInt32 ConvertQuadIndicesToTriangles(UInt16* destination, UInt32 destinationBytes, const UInt16* source, UInt32 quadCount);
+// Whether a draw's range (from a mesh's sub-mesh records) lies in indexBytes bytes of 16-bit
+// indices: an odd first byte or a range past the end does not.
+bool IsIndexRangeInside(UInt32 firstIndexByte, UInt32 indexCount, UInt32 indexBytes);
 // The quads index buffer of dynamic geometry: for quad q with first vertex v = 4q the triangles
 // (v+1, v+2, v) and (v+2, v+3, v), which share the diagonal v, v+2; 6 x quadCount indices.
 void FillQuadListIndices(UInt16* destination, UInt32 quadCount);
