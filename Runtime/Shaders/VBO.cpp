@@ -63,6 +63,14 @@ void CopyStreamBytes(const VertexBufferData& desc, UInt8* destination, unsigned 
         std::memcpy(destination, desc.buffer + desc.streams[stream].offset, bytes);
 }
 
+UInt32 VBO::TakeStreamLayout(const VertexBufferData& buffer, unsigned s, UInt32 oldVertexCount, UInt32& oldSize)
+{
+    oldSize = CalcStreamSize(m_Streams[s], oldVertexCount);
+    const UInt32 newSize = GetStreamByteSize(buffer, s);
+    m_Streams[s] = buffer.streams[s];
+    return newSize;
+}
+
 bool IsIndexRangeInside(UInt32 firstIndexByte, UInt32 indexCount, UInt32 indexBytes)
 {
     const UInt32 firstIndex = firstIndexByte / 2, indices = indexBytes / 2;

@@ -138,6 +138,19 @@ public:
 protected:
     // Marks the stream mapped and describes it in outData, its first vertex at bytes.
     void LendMappedStream(unsigned stream, UInt8* bytes, UInt32 vertexCount, VertexStreamData& outData);
+    // The first step of a device's upload of stream s: the stream takes its new layout from buffer;
+    // answers its new byte size (0: it holds nothing now) and its size before in oldSize, for
+    // oldVertexCount vertices.
+    UInt32 TakeStreamLayout(const VertexBufferData& buffer, unsigned s, UInt32 oldVertexCount, UInt32& oldSize);
+    // Whether a stream that holds channels has no device buffer (lost, or never made).
+    template<class Buffer>
+    bool IsAnyStreamWithoutBuffer(Buffer* const (&buffers)[kMaxVertexStreams]) const
+    {
+        for (int s = 0; s < kMaxVertexStreams; ++s)
+            if (m_Streams[s].channelMask != 0 && buffers[s] == nullptr)
+                return true;
+        return false;
+    }
 
     StreamInfo m_Streams[kMaxVertexStreams];
     UInt8 m_StreamMode[kMaxVertexStreams];

@@ -195,9 +195,8 @@ void D3D9VBO::UpdateVertexData(const VertexBufferData& buffer)
 {
     for (int s = 0; s < kMaxVertexStreams; ++s)
     {
-        const UInt32 oldSize = CalcStreamSize(m_Streams[s], m_VertexCount);
-        const UInt32 newSize = GetStreamByteSize(buffer, unsigned(s));
-        m_Streams[s] = buffer.streams[s];
+        UInt32 oldSize = 0;
+        const UInt32 newSize = TakeStreamLayout(buffer, unsigned(s), m_VertexCount, oldSize);
         if (newSize == 0)
         {
             ReleaseStream(s);
@@ -452,13 +451,7 @@ void D3D9VBO::UnmapVertexStream(unsigned stream)
         m_VBStreams[stream]->Unlock();
 }
 
-bool D3D9VBO::IsVertexBufferLost() const
-{
-    for (int s = 0; s < kMaxVertexStreams; ++s)
-        if (m_Streams[s].channelMask != 0 && m_VBStreams[s] == nullptr)
-            return true;
-    return false;
-}
+bool D3D9VBO::IsVertexBufferLost() const { return IsAnyStreamWithoutBuffer(m_VBStreams); }
 
 int D3D9VBO::GetRuntimeMemorySize() const
 {

@@ -230,9 +230,8 @@ void D3D11VBO::UpdateVertexData(const VertexBufferData& buffer)
     ID3D11DeviceContext* context = GetD3D11Context();
     for (int s = 0; s < kMaxVertexStreams; ++s)
     {
-        const UInt32 oldSize = CalcStreamSize(m_Streams[s], m_VertexCount);
-        const UInt32 newSize = GetStreamByteSize(buffer, unsigned(s));
-        m_Streams[s] = buffer.streams[s];
+        UInt32 oldSize = 0;
+        const UInt32 newSize = TakeStreamLayout(buffer, unsigned(s), m_VertexCount, oldSize);
         if (newSize == 0)
         {
             ReleaseStream(s);
@@ -504,13 +503,7 @@ void D3D11VBO::UnmapVertexStream(unsigned stream)
     context->CopyResource(m_VertexBuffers[stream], m_StagingBuffers[stream]);
 }
 
-bool D3D11VBO::IsVertexBufferLost() const
-{
-    for (int s = 0; s < kMaxVertexStreams; ++s)
-        if (m_Streams[s].channelMask != 0 && m_VertexBuffers[s] == nullptr)
-            return true;
-    return false;
-}
+bool D3D11VBO::IsVertexBufferLost() const { return IsAnyStreamWithoutBuffer(m_VertexBuffers); }
 
 int D3D11VBO::GetRuntimeMemorySize() const
 {
