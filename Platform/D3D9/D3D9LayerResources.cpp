@@ -18,6 +18,28 @@ HRESULT TakeCreationResult(std::deque<HRESULT>& results)
     return result;
 }
 
+// The creation of a buffer or declaration after its call is recorded: the out-pointer checked and
+// cleared, the next scripted result taken, then valid decides (else D3DERR_INVALIDCALL) and
+// make() makes the object, which is recorded as the call's product.
+template<class Resource, class Make>
+HRESULT CreateRecordedResource(Resource** out, bool outValid, std::deque<HRESULT>& results, bool valid, Make make)
+{
+    if (out == nullptr || !outValid)
+        return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    const HRESULT result = TakeCreationResult(results);
+    if (result != S_OK)
+        return result;
+    if (!valid)
+        return D3DERR_INVALIDCALL;
+    *out = make();
+    if (*out == nullptr)
+        return D3DERR_INVALIDCALL;
+    D3D9Layer& layer = GetD3D9Layer();
+    layer.RecordMade(layer.calls.size() - 1, *out);
+    return S_OK;
+}
+
 // Corners of primitiveCount primitives of the type.
 UINT D3D9CornerCount(D3DPRIMITIVETYPE type, UINT primitiveCount)
 {
@@ -367,17 +389,9 @@ HRESULT IDirect3DDevice9::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf
 {
     D3D9Layer& layer = GetD3D9Layer();
     layer.Record("CreateVertexBuffer", {int64_t(length), int64_t(usage), int64_t(fvf), int64_t(pool)});
-    if (buffer == nullptr || sharedHandle != nullptr)
-        return D3DERR_INVALIDCALL;
-    *buffer = nullptr;
-    const HRESULT result = TakeCreationResult(layer.createVertexBufferResults);
-    if (result != S_OK)
-        return result;
-    if (length == 0 || ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED))
-        return D3DERR_INVALIDCALL;
-    *buffer = new IDirect3DVertexBuffer9(length, usage, pool);
-    layer.RecordMade(layer.calls.size() - 1, *buffer);
-    return S_OK;
+    const bool valid = length != 0 && !((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED);
+    return CreateRecordedResource(buffer, sharedHandle == nullptr, layer.createVertexBufferResults, valid,
+                                  [&] { return new IDirect3DVertexBuffer9(length, usage, pool); });
 }
 
 HRESULT IDirect3DDevice9::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -385,17 +399,10 @@ HRESULT IDirect3DDevice9::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT 
 {
     D3D9Layer& layer = GetD3D9Layer();
     layer.Record("CreateIndexBuffer", {int64_t(length), int64_t(usage), int64_t(format), int64_t(pool)});
-    if (buffer == nullptr || sharedHandle != nullptr)
-        return D3DERR_INVALIDCALL;
-    *buffer = nullptr;
-    const HRESULT result = TakeCreationResult(layer.createIndexBufferResults);
-    if (result != S_OK)
-        return result;
-    if (length == 0 || format != D3DFMT_INDEX16 || ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED))
-        return D3DERR_INVALIDCALL;
-    *buffer = new IDirect3DIndexBuffer9(length, usage, format, pool);
-    layer.RecordMade(layer.calls.size() - 1, *buffer);
-    return S_OK;
+    const bool valid =
+        length != 0 && format == D3DFMT_INDEX16 && !((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED);
+    return CreateRecordedResource(buffer, sharedHandle == nullptr, layer.createIndexBufferResults, valid,
+                                  [&] { return new IDirect3DIndexBuffer9(length, usage, format, pool); });
 }
 
 HRESULT IDirect3DDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
@@ -403,23 +410,18 @@ HRESULT IDirect3DDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* eleme
 {
     D3D9Layer& layer = GetD3D9Layer();
     layer.Record("CreateVertexDeclaration");
-    if (elements == nullptr || declaration == nullptr)
-        return D3DERR_INVALIDCALL;
-    *declaration = nullptr;
-    const HRESULT result = TakeCreationResult(layer.createDeclarationResults);
-    if (result != S_OK)
-        return result;
     std::vector<D3DVERTEXELEMENT9> list;
     // The list must end within a sane length: 64 elements are more than any layout has.
-    for (int i = 0; elements[i].Stream != 0xFF; ++i)
-    {
-        if (i == 64 || elements[i].Stream >= 4)
-            return D3DERR_INVALIDCALL;
-        list.push_back(elements[i]);
-    }
-    *declaration = new IDirect3DVertexDeclaration9(std::move(list));
-    layer.RecordMade(layer.calls.size() - 1, *declaration);
-    return S_OK;
+    auto make = [&]() -> IDirect3DVertexDeclaration9* {
+        for (int i = 0; elements[i].Stream != 0xFF; ++i)
+        {
+            if (i == 64 || elements[i].Stream >= 4)
+                return nullptr;
+            list.push_back(elements[i]);
+        }
+        return new IDirect3DVertexDeclaration9(std::move(list));
+    };
+    return CreateRecordedResource(declaration, elements != nullptr, layer.createDeclarationResults, true, make);
 }
 
 HRESULT IDirect3DDevice9::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride)
@@ -662,51 +664,51 @@ HRESULT TakeShaderCreateResult()
     return result;
 }
 
-void RecordConstants(const char* name, UINT start, const void* values, UINT count)
+// Records a constants call with its words; true when the values are there and the registers
+// [start, start + count) lie within the file's registers.
+bool RecordConstants(const char* name, UINT start, const void* values, UINT count, UINT registers)
 {
     D3D9Call& call = GetD3D9Layer().Record(name, {int64_t(start), int64_t(count)});
     const uint32_t* words = static_cast<const uint32_t*>(values);
     for (UINT i = 0; values != nullptr && i < count * 4; ++i)
         call.args.push_back(int64_t(words[i]));
+    return values != nullptr && start <= registers && count <= registers - start;
+}
+
+// A shader of the stage (stageBits of its version token) after its call is recorded: the tokens
+// checked against the stage and maxVersion, then the next scripted result.
+template<class Shader>
+HRESULT CreateRecordedShader(const char* name, const DWORD* tokens, DWORD stageBits, DWORD maxVersion, Shader** out)
+{
+    D3D9Layer& layer = GetD3D9Layer();
+    layer.Record(name, {tokens != nullptr ? int64_t(tokens[0]) : 0});
+    if (out == nullptr)
+        return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    std::vector<DWORD> kept = CheckedShaderTokens(tokens, stageBits, maxVersion);
+    if (kept.empty())
+        return D3DERR_INVALIDCALL;
+    if (const HRESULT scripted = TakeShaderCreateResult(); scripted != S_OK)
+        return scripted;
+    *out = new Shader(std::move(kept));
+    layer.RecordMade(layer.calls.size() - 1, *out);
+    return S_OK;
 }
 }
 
 HRESULT IDirect3DDevice9::CreateVertexShader(const DWORD* tokens, IDirect3DVertexShader9** shader)
 {
-    GetD3D9Layer().Record("CreateVertexShader", {tokens != nullptr ? int64_t(tokens[0]) : 0});
-    if (shader == nullptr)
-        return D3DERR_INVALIDCALL;
-    *shader = nullptr;
-    std::vector<DWORD> kept = CheckedShaderTokens(tokens, 0xFFFE, m_Caps.VertexShaderVersion);
-    if (kept.empty())
-        return D3DERR_INVALIDCALL;
-    if (const HRESULT scripted = TakeShaderCreateResult(); scripted != S_OK)
-        return scripted;
-    *shader = new IDirect3DVertexShader9(std::move(kept));
-    GetD3D9Layer().RecordMade(GetD3D9Layer().calls.size() - 1, *shader);
-    return S_OK;
+    return CreateRecordedShader("CreateVertexShader", tokens, 0xFFFE, m_Caps.VertexShaderVersion, shader);
 }
 
 HRESULT IDirect3DDevice9::CreatePixelShader(const DWORD* tokens, IDirect3DPixelShader9** shader)
 {
-    GetD3D9Layer().Record("CreatePixelShader", {tokens != nullptr ? int64_t(tokens[0]) : 0});
-    if (shader == nullptr)
-        return D3DERR_INVALIDCALL;
-    *shader = nullptr;
-    std::vector<DWORD> kept = CheckedShaderTokens(tokens, 0xFFFF, m_Caps.PixelShaderVersion);
-    if (kept.empty())
-        return D3DERR_INVALIDCALL;
-    if (const HRESULT scripted = TakeShaderCreateResult(); scripted != S_OK)
-        return scripted;
-    *shader = new IDirect3DPixelShader9(std::move(kept));
-    GetD3D9Layer().RecordMade(GetD3D9Layer().calls.size() - 1, *shader);
-    return S_OK;
+    return CreateRecordedShader("CreatePixelShader", tokens, 0xFFFF, m_Caps.PixelShaderVersion, shader);
 }
 
 HRESULT IDirect3DDevice9::SetVertexShaderConstantF(UINT start, const float* values, UINT count)
 {
-    RecordConstants("SetVertexShaderConstantF", start, values, count);
-    if (values == nullptr || start > 256 || count > 256 - start)
+    if (!RecordConstants("SetVertexShaderConstantF", start, values, count, 256))
         return D3DERR_INVALIDCALL;
     std::memcpy(m_VertexConstants[start], values, size_t(count) * 4 * sizeof(float));
     return S_OK;
@@ -714,14 +716,13 @@ HRESULT IDirect3DDevice9::SetVertexShaderConstantF(UINT start, const float* valu
 
 HRESULT IDirect3DDevice9::SetPixelShaderConstantF(UINT start, const float* values, UINT count)
 {
-    RecordConstants("SetPixelShaderConstantF", start, values, count);
-    return values != nullptr && start + count <= 224 ? HRESULT(S_OK) : HRESULT(D3DERR_INVALIDCALL);
+    return RecordConstants("SetPixelShaderConstantF", start, values, count, 224) ? HRESULT(S_OK)
+                                                                                 : HRESULT(D3DERR_INVALIDCALL);
 }
 
 HRESULT IDirect3DDevice9::SetVertexShaderConstantI(UINT start, const int* values, UINT count)
 {
-    RecordConstants("SetVertexShaderConstantI", start, values, count);
-    if (values == nullptr || start > 16 || count > 16 - start)
+    if (!RecordConstants("SetVertexShaderConstantI", start, values, count, 16))
         return D3DERR_INVALIDCALL;
     std::memcpy(m_VertexConstantsI[start], values, size_t(count) * 4 * sizeof(int));
     return S_OK;
@@ -729,6 +730,6 @@ HRESULT IDirect3DDevice9::SetVertexShaderConstantI(UINT start, const int* values
 
 HRESULT IDirect3DDevice9::SetPixelShaderConstantI(UINT start, const int* values, UINT count)
 {
-    RecordConstants("SetPixelShaderConstantI", start, values, count);
-    return values != nullptr && start + count <= 16 ? HRESULT(S_OK) : HRESULT(D3DERR_INVALIDCALL);
+    return RecordConstants("SetPixelShaderConstantI", start, values, count, 16) ? HRESULT(S_OK)
+                                                                                : HRESULT(D3DERR_INVALIDCALL);
 }

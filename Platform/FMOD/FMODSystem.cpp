@@ -414,6 +414,25 @@ int FMODSystem::Release()
 // ---------------------------------------------------------------------------------------------
 // Sounds, DSPs, groups
 
+template<class T>
+int FMODSystem::OpenObjectCall(T** out) const
+{
+    if (out == nullptr)
+        return kFMODErrInvalidParam;
+    *out = nullptr;
+    return m_Initialized ? kFMODOk : kFMODErrUninitialized;
+}
+
+template<class List, class T>
+int FMODSystem::AdoptCreated(List& list, T* created, T** out)
+{
+    if (created == nullptr)
+        return kFMODErrMemory;
+    list.push_back(created);
+    *out = created;
+    return kFMODOk;
+}
+
 int FMODSystem::CreateSound(const char* nameOrData, unsigned mode, FMODCreateSoundExInfo* info, FMODSound** sound)
 {
     return CreateSoundInternal(nameOrData, mode, info, (mode & kFMODCreateStream) != 0, sound);
@@ -562,51 +581,37 @@ int FMODSystem::CreateSoundInternal(const char* nameOrData, unsigned mode, FMODC
 
 int FMODSystem::CreateDSP(FMODDSPReadCallback read, void* userData, FMODDSP** dsp)
 {
-    if (dsp == nullptr)
-        return kFMODErrInvalidParam;
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    *dsp = nullptr;
-    if (!m_Initialized)
-        return kFMODErrUninitialized;
+    if (const int result = OpenObjectCall(dsp); result != kFMODOk)
+        return result;
     FMODDSP* created = FMODSystemNew<FMODDSP>(this);
-    if (created == nullptr)
-        return kFMODErrMemory;
-    created->m_Read = read;
-    created->m_UserData = userData;
-    m_DSPList.push_back(created);
-    *dsp = created;
-    return kFMODOk;
+    if (created != nullptr)
+    {
+        created->m_Read = read;
+        created->m_UserData = userData;
+    }
+    return AdoptCreated(m_DSPList, created, dsp);
 }
 
 int FMODSystem::CreateDSPByType(int type, FMODDSP** dsp)
 {
-    if (dsp == nullptr)
-        return kFMODErrInvalidParam;
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    *dsp = nullptr;
-    if (!m_Initialized)
-        return kFMODErrUninitialized;
+    if (const int result = OpenObjectCall(dsp); result != kFMODOk)
+        return result;
     FMODDSP* created = FMODSystemNew<FMODDSP>(this);
-    if (created == nullptr)
-        return kFMODErrMemory;
-    if (!FMODInitBuiltInDSP(created, type, m_SampleRate))
+    if (created != nullptr && !FMODInitBuiltInDSP(created, type, m_SampleRate))
     {
         FMODSystemDelete(created);
         return kFMODErrUnsupported;
     }
-    m_DSPList.push_back(created);
-    *dsp = created;
-    return kFMODOk;
+    return AdoptCreated(m_DSPList, created, dsp);
 }
 
 int FMODSystem::CreateReverb(FMODReverb** reverb)
 {
-    if (reverb == nullptr)
-        return kFMODErrInvalidParam;
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    *reverb = nullptr;
-    if (!m_Initialized)
-        return kFMODErrUninitialized;
+    if (const int result = OpenObjectCall(reverb); result != kFMODOk)
+        return result;
     FMODReverb* created = FMODSystemNew<FMODReverb>(this);
     if (created == nullptr)
         return kFMODErrMemory;
@@ -619,9 +624,7 @@ int FMODSystem::CreateReverb(FMODReverb** reverb)
         ReleaseReverb(created);
         return kFMODErrMemory;
     }
-    m_Reverbs.push_back(created);
-    *reverb = created;
-    return kFMODOk;
+    return AdoptCreated(m_Reverbs, created, reverb);
 }
 
 void FMODSystem::ReleaseReverb(FMODReverb* reverb)
@@ -634,20 +637,12 @@ void FMODSystem::ReleaseReverb(FMODReverb* reverb)
 
 int FMODSystem::CreateChannelGroup(const char* name, FMODChannelGroup** group)
 {
-    if (group == nullptr)
-        return kFMODErrInvalidParam;
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    *group = nullptr;
-    if (!m_Initialized)
-        return kFMODErrUninitialized;
+    if (const int result = OpenObjectCall(group); result != kFMODOk)
+        return result;
     if (const int injected = GetFMODDeviceHooks().createChannelGroupResult; injected != kFMODOk)
         return injected;
-    FMODChannelGroup* created = FMODSystemNew<FMODChannelGroup>(this, name != nullptr ? name : "");
-    if (created == nullptr)
-        return kFMODErrMemory;
-    m_Groups.push_back(created);
-    *group = created;
-    return kFMODOk;
+    return AdoptCreated(m_Groups, FMODSystemNew<FMODChannelGroup>(this, name != nullptr ? name : ""), group);
 }
 
 int FMODSystem::GetMasterChannelGroup(FMODChannelGroup** group)
@@ -751,6 +746,31 @@ FMODVoice* FMODSystem::AllocateVoice(int channelIndex, int priority)
     return victim;
 }
 
+FMODVoice* FMODSystem::ClaimVoice(int channelIndex, bool paused, bool keepMixedHistory)
+{
+    FMODVoice* voice = AllocateVoice(channelIndex, 128);
+    if (voice == nullptr)
+        return nullptr;
+    const unsigned generation = voice->generation;
+    float* history = voice->history;
+    float* buffer = voice->buffer;
+    UInt8* raw = voice->raw;
+    const bool historyCleared = voice->historyCleared;
+    *voice = FMODVoice();
+    voice->generation = generation;
+    voice->history = history;
+    voice->buffer = buffer;
+    voice->raw = raw;
+    if (!keepMixedHistory || !historyCleared)
+        std::memset(history, 0, sizeof(float) * kFMODHistoryFrames * unsigned(m_OutputChannels));
+    voice->historyCleared = true;
+    voice->inUse = true;
+    voice->group = m_Master;
+    voice->paused = paused;
+    voice->started = ++m_PlayCounter;
+    return voice;
+}
+
 int FMODSystem::PlaySound(int channelIndex, FMODSound* sound, bool paused, FMODChannel* channel)
 {
     if (channel != nullptr)
@@ -767,27 +787,12 @@ int FMODSystem::PlaySound(int channelIndex, FMODSound* sound, bool paused, FMODC
         if (const int result = sound->m_Decoder->Seek(0); result != kFMODOk && result != kFMODErrFileCouldNotSeek)
             return result;
     }
-    FMODVoice* voice = AllocateVoice(channelIndex, 128);
+    FMODVoice* voice = ClaimVoice(channelIndex, paused, false);
     if (voice == nullptr)
         return kFMODErrChannelAlloc;
-    float* history = voice->history;
-    float* buffer = voice->buffer;
-    UInt8* raw = voice->raw;
-    const unsigned generation = voice->generation;
-    *voice = FMODVoice();
-    voice->generation = generation;
-    voice->history = history;
-    voice->buffer = buffer;
-    voice->raw = raw;
-    std::memset(history, 0, sizeof(float) * kFMODHistoryFrames * unsigned(m_OutputChannels));
-    voice->historyCleared = true;
-    voice->inUse = true;
     voice->sound = sound;
-    voice->group = m_Master;
-    voice->paused = paused;
     voice->frequency = sound->m_Frequency;
     voice->mode = sound->m_Mode;
-    voice->started = ++m_PlayCounter;
     *channel = HandleOf(*voice);
     return kFMODOk;
 }
@@ -801,30 +806,13 @@ int FMODSystem::PlayDSP(int channelIndex, FMODDSP* dsp, bool paused, FMODChannel
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     if (!m_Initialized)
         return kFMODErrUninitialized;
-    FMODVoice* voice = AllocateVoice(channelIndex, 128);
+    // A unit keeps what the voice last mixed; a voice that never played starts from silence.
+    FMODVoice* voice = ClaimVoice(channelIndex, paused, true);
     if (voice == nullptr)
         return kFMODErrChannelAlloc;
-    const unsigned generation = voice->generation;
-    float* history = voice->history;
-    float* buffer = voice->buffer;
-    UInt8* raw = voice->raw;
-    const bool historyCleared = voice->historyCleared;
-    *voice = FMODVoice();
-    voice->generation = generation;
-    voice->history = history;
-    voice->buffer = buffer;
-    voice->raw = raw;
-    // A unit keeps what the voice last mixed; a voice that never played starts from silence.
-    if (!historyCleared)
-        std::memset(history, 0, sizeof(float) * kFMODHistoryFrames * unsigned(m_OutputChannels));
-    voice->historyCleared = true;
-    voice->inUse = true;
     voice->dsp = dsp;
-    voice->group = m_Master;
-    voice->paused = paused;
     voice->frequency = float(m_SampleRate);
     voice->mode = kFMOD2D;
-    voice->started = ++m_PlayCounter;
     *channel = HandleOf(*voice);
     return kFMODOk;
 }
@@ -1520,30 +1508,27 @@ int FMODSystem::RecordStop(int driver)
     return kFMODOk;
 }
 
-int FMODSystem::IsRecording(int driver, bool* recording)
+template<class T, class Read>
+int FMODSystem::ReadRecording(int driver, T* out, Read read)
 {
-    if (recording == nullptr)
+    if (out == nullptr)
         return kFMODErrInvalidParam;
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    *recording = false;
+    *out = T();
     if (!m_Initialized)
         return kFMODErrUninitialized;
     if (driver < 0 || driver >= m_RecordingCount)
         return kFMODErrInvalidParam;
-    *recording = m_Recordings[driver].active;
+    *out = read(m_Recordings[driver]);
     return kFMODOk;
+}
+
+int FMODSystem::IsRecording(int driver, bool* recording)
+{
+    return ReadRecording(driver, recording, [](const FMODRecording& r) { return r.active; });
 }
 
 int FMODSystem::GetRecordPosition(int driver, unsigned* position)
 {
-    if (position == nullptr)
-        return kFMODErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    *position = 0;
-    if (!m_Initialized)
-        return kFMODErrUninitialized;
-    if (driver < 0 || driver >= m_RecordingCount)
-        return kFMODErrInvalidParam;
-    *position = m_Recordings[driver].position;
-    return kFMODOk;
+    return ReadRecording(driver, position, [](const FMODRecording& r) { return r.position; });
 }

@@ -147,6 +147,21 @@ private:
     int CreateSoundInternal(const char* nameOrData, unsigned mode, FMODCreateSoundExInfo* info, bool stream,
                             FMODSound** sound);
     FMODVoice* AllocateVoice(int channelIndex, int priority);
+    // A voice allocated for a new play, reset but for its generation and buffers, in use in the
+    // master group with the next start number; its mixed history is cleared, or kept when
+    // keepMixedHistory and the voice has played (a unit goes on from what it last mixed). Null
+    // when no voice is free for the default priority.
+    FMODVoice* ClaimVoice(int channelIndex, bool paused, bool keepMixedHistory);
+    // The opening of a call that answers an object through out, under the caller's lock:
+    // kFMODErrInvalidParam without out, else out cleared and kFMODErrUninitialized before Init.
+    template<class T>
+    int OpenObjectCall(T** out) const;
+    // Keeps a created object in its list and hands it out (kFMODErrMemory when creation failed).
+    template<class List, class T>
+    static int AdoptCreated(List& list, T* created, T** out);
+    // A recording's field through out, for a driver in range after Init; out is cleared first.
+    template<class T, class Read>
+    int ReadRecording(int driver, T* out, Read read);
     void MixGroup(FMODChannelGroup* group, float* out, unsigned frames, int depth);
     void MixVoice(FMODVoice& voice, float* out, unsigned frames);
     // A voice that plays a DSP: the unit's output over silence.

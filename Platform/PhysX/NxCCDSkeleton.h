@@ -4,20 +4,7 @@
 // kit keeps them for the engine to read back and does not sweep them itself.
 #include "Platform/PhysX/KitContext.h"
 #include "Platform/PhysX/NxFoundation.h"
-
-// Points (x, y, z floats) and triangles (three 32-bit indices each) with their strides.
-struct NxSimpleTriangleMesh
-{
-    NxU32 numVertices = 0;
-    NxU32 numTriangles = 0;
-    NxU32 pointStrideBytes = 0;
-    NxU32 triangleStrideBytes = 0;
-    const void* points = nullptr;
-    const void* triangles = nullptr;
-    NxU32 flags = 0;
-    // At least one point and one triangle, strides of at least 12 bytes, indices below numVertices.
-    bool isValid() const;
-};
+#include "Platform/PhysX/NxSimpleTriangleMesh.h"
 
 class NxCCDSkeleton
 {

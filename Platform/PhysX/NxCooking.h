@@ -4,6 +4,7 @@
 // cooked form is the kit's own: the descriptor's values and its arrays, with the
 // indices widened to 32 bits. Cooking may run on any thread; it records nothing.
 #include "Platform/PhysX/NxFoundation.h"
+#include "Platform/PhysX/NxSimpleTriangleMesh.h"
 
 // The stream cooking writes into and mesh creation reads from: raw host-order values. The
 // kit never asks how much is left; a stream yields zeros past its end, so the cooked form
@@ -42,15 +43,8 @@ enum NxConvexFlags
 
 enum { NX_NOT_HEIGHTFIELD = 255 };
 
-struct NxTriangleMeshDesc
+struct NxTriangleMeshDesc : NxSimpleTriangleMesh
 {
-    NxU32 numVertices = 0;
-    NxU32 numTriangles = 0;
-    NxU32 pointStrideBytes = 0;
-    NxU32 triangleStrideBytes = 0;
-    const void* points = nullptr;
-    const void* triangles = nullptr;
-    NxU32 flags = 0;
     NxU32 materialIndexStride = 0;
     const void* materialIndices = nullptr;
     NxU32 heightFieldVerticalAxis = NX_NOT_HEIGHTFIELD;
@@ -61,15 +55,8 @@ struct NxTriangleMeshDesc
     bool isValid() const;
 };
 
-struct NxConvexMeshDesc
+struct NxConvexMeshDesc : NxSimpleTriangleMesh
 {
-    NxU32 numVertices = 0;
-    NxU32 numTriangles = 0;
-    NxU32 pointStrideBytes = 0;
-    NxU32 triangleStrideBytes = 0;
-    const void* points = nullptr;
-    const void* triangles = nullptr;
-    NxU32 flags = 0;
     // At least 3 points; triangles unless NX_CF_COMPUTE_CONVEX asks for the hull of the points.
     bool isValid() const;
 };
@@ -81,15 +68,8 @@ enum NxClothMeshFlags
 };
 
 // A cloth mesh: points and triangles (with NX_MF_16_BIT_INDICES in flags for 16-bit ones).
-struct NxClothMeshDesc
+struct NxClothMeshDesc : NxSimpleTriangleMesh
 {
-    NxU32 numVertices = 0;
-    NxU32 numTriangles = 0;
-    NxU32 pointStrideBytes = 0;
-    NxU32 triangleStrideBytes = 0;
-    const void* points = nullptr;
-    const void* triangles = nullptr;
-    NxU32 flags = 0;
     NxU32 vertexMassStrideBytes = 0;
     NxU32 vertexFlagStrideBytes = 0;
     const void* vertexMasses = nullptr;

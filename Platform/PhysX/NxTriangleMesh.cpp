@@ -35,6 +35,29 @@ bool LoadArrays(const NxStream& stream, NxU32 numVertices, NxU32 numTriangles, K
     }
     return stream.readDword() == kCookedEndMark;
 }
+
+// The counts and flags every cooked mesh starts its fields with.
+void TakeCountsAndFlags(const NxU32* fields, NxSimpleTriangleMesh& desc)
+{
+    desc.numVertices = fields[0];
+    desc.numTriangles = fields[1];
+    desc.flags = fields[2];
+}
+
+// A mesh's description for saveToDesc: its own values with the kit's copies of the points and
+// triangles (12-byte strides, 32-bit indices, so the flag of 16-bit ones cleared).
+template<class Desc>
+bool SaveDescWithArrays(const Desc& own, const KitVector<NxVec3>& points, const KitVector<NxU32>& triangles,
+                        NxU32 sixteenBitFlag, Desc& desc)
+{
+    desc = own;
+    desc.points = points.data();
+    desc.pointStrideBytes = 12;
+    desc.triangles = triangles.data();
+    desc.triangleStrideBytes = 12;
+    desc.flags &= ~sixteenBitFlag;
+    return true;
+}
 }  // namespace
 
 bool NxTriangleMesh::Load(const NxStream& stream)
@@ -43,9 +66,7 @@ bool NxTriangleMesh::Load(const NxStream& stream)
     if (!LoadHeader(stream, kCookedTriangleMeshTag, kCookedTriangleMeshFields, f))
         return false;
     NxTriangleMeshDesc& d = m_Desc;
-    d.numVertices = f[0];
-    d.numTriangles = f[1];
-    d.flags = f[2];
+    TakeCountsAndFlags(f, d);
     d.materialIndexStride = f[3];
     d.heightFieldVerticalAxis = f[4];
     std::memcpy(&d.heightFieldVerticalExtent, &f[5], 4);
@@ -58,13 +79,7 @@ bool NxTriangleMesh::Load(const NxStream& stream)
 
 bool NxTriangleMesh::saveToDesc(NxTriangleMeshDesc& desc) const
 {
-    desc = m_Desc;
-    desc.points = m_Points.data();
-    desc.pointStrideBytes = 12;
-    desc.triangles = m_Triangles.data();
-    desc.triangleStrideBytes = 12;
-    desc.flags &= ~NxU32(NX_MF_16_BIT_INDICES);
-    return true;
+    return SaveDescWithArrays(m_Desc, m_Points, m_Triangles, NxU32(NX_MF_16_BIT_INDICES), desc);
 }
 
 namespace
@@ -78,9 +93,7 @@ bool NxConvexMesh::Load(const NxStream& stream)
     if (!LoadHeader(stream, kCookedConvexMeshTag, kCookedConvexMeshFields, f))
         return false;
     NxConvexMeshDesc& d = m_Desc;
-    d.numVertices = f[0];
-    d.numTriangles = f[1];
-    d.flags = f[2];
+    TakeCountsAndFlags(f, d);
     if (!LoadArrays(stream, d.numVertices, d.numTriangles, m_Points, m_Triangles))
         return false;
     ComputeHull(m_Points, m_HullPoints, m_HullTriangles);
@@ -140,13 +153,7 @@ KitMeshGeometry NxConvexMesh::Geometry() const
 
 bool NxConvexMesh::saveToDesc(NxConvexMeshDesc& desc) const
 {
-    desc = m_Desc;
-    desc.points = m_Points.data();
-    desc.pointStrideBytes = 12;
-    desc.triangles = m_Triangles.data();
-    desc.triangleStrideBytes = 12;
-    desc.flags &= ~NxU32(NX_CF_16_BIT_INDICES);
-    return true;
+    return SaveDescWithArrays(m_Desc, m_Points, m_Triangles, NxU32(NX_CF_16_BIT_INDICES), desc);
 }
 
 bool NxClothMesh::Load(const NxStream& stream)
@@ -154,20 +161,12 @@ bool NxClothMesh::Load(const NxStream& stream)
     NxU32 f[kCookedClothMeshFields];
     if (!LoadHeader(stream, kCookedClothMeshTag, kCookedClothMeshFields, f))
         return false;
-    m_Desc.numVertices = f[0];
-    m_Desc.numTriangles = f[1];
-    m_Desc.flags = f[2];
+    TakeCountsAndFlags(f, m_Desc);
     std::memcpy(&m_Desc.weldingDistance, &f[3], 4);
     return LoadArrays(stream, m_Desc.numVertices, m_Desc.numTriangles, m_Points, m_Triangles);
 }
 
 bool NxClothMesh::saveToDesc(NxClothMeshDesc& desc) const
 {
-    desc = m_Desc;
-    desc.points = m_Points.data();
-    desc.pointStrideBytes = 12;
-    desc.triangles = m_Triangles.data();
-    desc.triangleStrideBytes = 12;
-    desc.flags &= ~NxU32(NX_MF_16_BIT_INDICES);
-    return true;
+    return SaveDescWithArrays(m_Desc, m_Points, m_Triangles, NxU32(NX_MF_16_BIT_INDICES), desc);
 }

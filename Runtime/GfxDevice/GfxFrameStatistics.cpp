@@ -133,3 +133,13 @@ void GfxFrameStatistics::AddVBOUpload(int bytes)
     ++vboUploads;
     vboUploadBytes += bytes;
 }
+
+void GfxFrameStatistics::AddDraws(int drawCalls, int primitives, int vertices)
+{
+    if (!active)
+        return;
+    calls += drawCalls;
+    tris += primitives;
+    trisSent += primitives;
+    verts += vertices;
+}

@@ -38,6 +38,8 @@ public:
     void AddBatching(int tris, int verts, int calls);
     // One upload of bytes into a vertex buffer.
     void AddVBOUpload(int bytes);
+    // drawCalls draws of primitives primitives (each counted as drawn and sent) from vertices vertices.
+    void AddDraws(int drawCalls, int primitives, int vertices);
 
     int renderTargetChanges;
     int renderTextureGrabs;  // copies into render textures this frame

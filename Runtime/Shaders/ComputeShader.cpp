@@ -221,25 +221,31 @@ void ComputeShader::SetValueParam(const FastPropertyName& name, int byteCount, c
         }
 }
 
+namespace
+{
+// The position of the resource of the name in the kernel's list, or -1.
+int FindComputeResource(const ComputeShaderResources& resources, const FastPropertyName& name)
+{
+    for (size_t i = 0; i < resources.size(); ++i)
+        if (resources[i].name == name)
+            return int(i);
+    return -1;
+}
+}  // namespace
+
 void ComputeShader::SetTextureParam(unsigned kernel, const FastPropertyName& name, GfxTextureId texture)
 {
     if (kernel >= GetRuntimeKernelCount())
         return;
     const ComputeShaderKernel& description = m_Kernels[kernel];
     int* r = m_Bindings[kernel].values;
-    for (size_t i = 0; i < description.textures.size(); ++i)
-        if (description.textures[i].name == name)
-        {
-            r[kTextures + i] = int(texture);
-            break;
-        }
-    for (size_t i = 0; i < description.outBuffers.size(); ++i)
-        if (description.outBuffers[i].name == name)
-        {
-            r[kOutTextures + i] = int(texture);
-            r[kOutBindPoints + i] = int(UInt32(r[kOutBindPoints + i]) | kOutputIsTexture);
-            break;
-        }
+    if (const int i = FindComputeResource(description.textures, name); i >= 0)
+        r[kTextures + i] = int(texture);
+    if (const int i = FindComputeResource(description.outBuffers, name); i >= 0)
+    {
+        r[kOutTextures + i] = int(texture);
+        r[kOutBindPoints + i] = int(UInt32(r[kOutBindPoints + i]) | kOutputIsTexture);
+    }
 }
 
 void ComputeShader::SetBufferParam(unsigned kernel, const FastPropertyName& name, UInt32 bufferHandle)
@@ -248,19 +254,13 @@ void ComputeShader::SetBufferParam(unsigned kernel, const FastPropertyName& name
         return;
     const ComputeShaderKernel& description = m_Kernels[kernel];
     int* r = m_Bindings[kernel].values;
-    for (size_t i = 0; i < description.inBuffers.size(); ++i)
-        if (description.inBuffers[i].name == name)
-        {
-            r[kInBuffers + i] = int(bufferHandle);
-            break;
-        }
-    for (size_t i = 0; i < description.outBuffers.size(); ++i)
-        if (description.outBuffers[i].name == name)
-        {
-            r[kOutBuffers + i] = int(bufferHandle);
-            r[kOutBindPoints + i] = int(UInt32(r[kOutBindPoints + i]) & ~kOutputIsTexture);
-            break;
-        }
+    if (const int i = FindComputeResource(description.inBuffers, name); i >= 0)
+        r[kInBuffers + i] = int(bufferHandle);
+    if (const int i = FindComputeResource(description.outBuffers, name); i >= 0)
+    {
+        r[kOutBuffers + i] = int(bufferHandle);
+        r[kOutBindPoints + i] = int(UInt32(r[kOutBindPoints + i]) & ~kOutputIsTexture);
+    }
 }
 
 void ComputeShader::DispatchComputeShader(unsigned kernel, int threadsX, int threadsY, int threadsZ)

@@ -63,6 +63,20 @@ void CopyStreamBytes(const VertexBufferData& desc, UInt8* destination, unsigned 
         std::memcpy(destination, desc.buffer + desc.streams[stream].offset, bytes);
 }
 
+UInt32 VBO::TakeStreamLayout(const VertexBufferData& buffer, unsigned s, UInt32 oldVertexCount, UInt32& oldSize)
+{
+    oldSize = CalcStreamSize(m_Streams[s], oldVertexCount);
+    const UInt32 newSize = GetStreamByteSize(buffer, s);
+    m_Streams[s] = buffer.streams[s];
+    return newSize;
+}
+
+bool IsIndexRangeInside(UInt32 firstIndexByte, UInt32 indexCount, UInt32 indexBytes)
+{
+    const UInt32 firstIndex = firstIndexByte / 2, indices = indexBytes / 2;
+    return (firstIndexByte & 1) == 0 && firstIndex <= indices && indexCount <= indices - firstIndex;
+}
+
 UInt32 ConvertQuadIndicesToTriangles(UInt16* destination, UInt32 destinationBytes, const UInt16* source, UInt32 quadCount)
 {
     const UInt32 groups = destinationBytes / 12 < quadCount ? destinationBytes / 12 : quadCount;

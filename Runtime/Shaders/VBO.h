@@ -90,6 +90,9 @@ void CopyStreamBytes(const VertexBufferData& desc, UInt8* destination, unsigned 
 // Quad (a, b, c, d) -> triangles (a, b, c, a, c, d), for as many groups of 12 bytes as
 // destinationBytes holds, at most quadCount. Returns the number of quads written.
 UInt32 ConvertQuadIndicesToTriangles(UInt16* destination, UInt32 destinationBytes, const UInt16* source, UInt32 quadCount);
+// Whether a draw's range (from a mesh's sub-mesh records) lies in indexBytes bytes of 16-bit
+// indices: an odd first byte or a range past the end does not.
+bool IsIndexRangeInside(UInt32 firstIndexByte, UInt32 indexCount, UInt32 indexBytes);
 // The quads index buffer of dynamic geometry: for quad q with first vertex v = 4q the triangles
 // (v+1, v+2, v) and (v+2, v+3, v), which share the diagonal v, v+2; 6 x quadCount indices.
 void FillQuadListIndices(UInt16* destination, UInt32 quadCount);
@@ -135,6 +138,19 @@ public:
 protected:
     // Marks the stream mapped and describes it in outData, its first vertex at bytes.
     void LendMappedStream(unsigned stream, UInt8* bytes, UInt32 vertexCount, VertexStreamData& outData);
+    // The first step of a device's upload of stream s: the stream takes its new layout from buffer;
+    // answers its new byte size (0: it holds nothing now) and its size before in oldSize, for
+    // oldVertexCount vertices.
+    UInt32 TakeStreamLayout(const VertexBufferData& buffer, unsigned s, UInt32 oldVertexCount, UInt32& oldSize);
+    // Whether a stream that holds channels has no device buffer (lost, or never made).
+    template<class Buffer>
+    bool IsAnyStreamWithoutBuffer(Buffer* const (&buffers)[kMaxVertexStreams]) const
+    {
+        for (int s = 0; s < kMaxVertexStreams; ++s)
+            if (m_Streams[s].channelMask != 0 && buffers[s] == nullptr)
+                return true;
+        return false;
+    }
 
     StreamInfo m_Streams[kMaxVertexStreams];
     UInt8 m_StreamMode[kMaxVertexStreams];

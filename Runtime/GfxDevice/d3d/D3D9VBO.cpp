@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
+#include "Runtime/GfxDevice/d3d/SharedIndexBufferD3D.h"
 #include "Runtime/GfxDevice/d3d/VertexDeclarationCacheD3D9.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Runtime/Utilities/Format.h"
@@ -16,22 +17,31 @@ namespace
 const char kD3D9VBOSource[] = "Runtime/GfxDevice/d3d/D3D9VBO.cpp";
 enum
 {
-    kMaxSharedIndices = 64000,
-    kMinSharedIndexBytes = 32768,
+    kMaxSharedIndices = kMaxSharedIndicesD3D,
     kDefaultColorStreamBytes = 262144,
     kInitialDynamicVBBytes = 1048576,
     kInitialDynamicIBBytes = 65536,
     kDynamicUsage = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
 };
 
+
 struct SharedIndexBuffer
 {
     IDirect3DIndexBuffer9* buffer = nullptr;
-    UInt32 capacity = 0;
-    UInt32 offset = 0;
+    RingBufferD3D ring = {0, 0};
 };
 SharedIndexBuffer s_SharedIB;
 IDirect3DVertexBuffer9* s_DefaultColorStream = nullptr;
+
+EngineString D3D9ResultText(HRESULT result) { return EngineString(D3D9ErrorText(result)); }
+const RingBufferTextsD3D kSharedIBTexts = {"d3d", D3D9ResultText, "custom index buffer", "shared index buffer",
+                                           "shared index buffer"};
+const RingBufferTextsD3D kDynamicVBTexts = {"d3d", D3D9ResultText, "dynamic vertex buffer", "dynamic vertex buffer",
+                                            "vertex index buffer"};
+const RingBufferTextsD3D kDynamicIBTexts = {"d3d", D3D9ResultText, "dynamic index buffer", "dynamic index buffer",
+                                            "dynamic index buffer"};
+const SharedIndexBufferCallsD3D kSharedIndexCalls = {LockSharedIndexBuffer, UnlockSharedIndexBuffer,
+                                                     GetSharedIndexBufferOffset, AdvanceSharedIndexBuffer};
 
 template<class Buffer> void ReleaseRegisteredBuffer(Buffer*& buffer)
 {
@@ -103,13 +113,7 @@ UInt32 IndicesPerListPrimitive(GfxPrimitiveType topology)
 
 void AddDrawStats(D3D9GfxDevice& device, int calls, UInt32 primitives, UInt32 vertices)
 {
-    GfxFrameStatistics& stats = device.GetFrameStats();
-    if (!stats.active)
-        return;
-    stats.calls += calls;
-    stats.tris += int(primitives);
-    stats.trisSent += int(primitives);
-    stats.verts += int(vertices);
+    device.GetFrameStats().AddDraws(calls, int(primitives), int(vertices));
 }
 }
 
@@ -117,46 +121,17 @@ void AddDrawStats(D3D9GfxDevice& device, int calls, UInt32 primitives, UInt32 ve
 
 UInt16* LockSharedIndexBuffer(UInt32 indexCount, UInt32& outBytes)
 {
-    outBytes = 0;
-    const UInt32 bytes = 2 * std::min<UInt32>(indexCount, kMaxSharedIndices);
-    const UInt32 wanted = std::max<UInt32>(bytes, kMinSharedIndexBytes);
-    SharedIndexBuffer& shared = s_SharedIB;
-    HRESULT result = S_OK;
-    if (shared.buffer == nullptr || shared.capacity < wanted)
-    {
-        ReleaseRegisteredBuffer(shared.buffer);
-        shared.capacity = wanted;
-        shared.offset = 0;
-        shared.buffer = CreateRegisteredIndexBuffer(wanted, kDynamicUsage, D3DPOOL_DEFAULT, nullptr, result);
-        if (shared.buffer == nullptr)
-        {
-            LogPrintf("d3d: failed to create custom index buffer of size %d [%s]\n", int(wanted), D3D9ErrorText(result));
-            return nullptr;
-        }
-    }
-    void* data = nullptr;
-    if (shared.offset + bytes > shared.capacity)
-    {
-        result = shared.buffer->Lock(0, bytes, &data, D3DLOCK_DISCARD);
-        if (result != S_OK)
-        {
-            LogPrintf("d3d: failed to lock shared index buffer with discard [%s]\n", D3D9ErrorText(result));
-            return nullptr;
-        }
-        shared.offset = 0;
-    }
-    else
-    {
-        result = shared.buffer->Lock(shared.offset, bytes, &data, D3DLOCK_NOOVERWRITE);
-        if (result != S_OK)
-        {
-            LogPrintf("d3d: failed to lock shared index buffer, offset %i size %i [%s]\n", int(shared.offset),
-                      int(bytes), D3D9ErrorText(result));
-            return nullptr;
-        }
-    }
-    outBytes = bytes;
-    return static_cast<UInt16*>(data);
+    return LockSharedIndicesD3D(
+        s_SharedIB.buffer, s_SharedIB.ring, indexCount, kSharedIBTexts,
+        [](IDirect3DIndexBuffer9*& buffer) { ReleaseRegisteredBuffer(buffer); },
+        [](UInt32 bytes, HRESULT& result) {
+            return CreateRegisteredIndexBuffer(bytes, kDynamicUsage, D3DPOOL_DEFAULT, nullptr, result);
+        },
+        [](IDirect3DIndexBuffer9* buffer, bool discard, UInt32 offset, UInt32 bytes, void*& outData) {
+            return discard ? buffer->Lock(0, bytes, &outData, D3DLOCK_DISCARD)
+                           : buffer->Lock(offset, bytes, &outData, D3DLOCK_NOOVERWRITE);
+        },
+        outBytes);
 }
 
 void UnlockSharedIndexBuffer()
@@ -166,8 +141,8 @@ void UnlockSharedIndexBuffer()
 }
 
 IDirect3DIndexBuffer9* GetSharedIndexBuffer() { return s_SharedIB.buffer; }
-UInt32 GetSharedIndexBufferOffset() { return s_SharedIB.offset; }
-void AdvanceSharedIndexBuffer(UInt32 bytes) { s_SharedIB.offset += bytes; }
+UInt32 GetSharedIndexBufferOffset() { return s_SharedIB.ring.offset; }
+void AdvanceSharedIndexBuffer(UInt32 bytes) { s_SharedIB.ring.offset += bytes; }
 
 void ReleaseSharedIndexBuffer()
 {
@@ -220,9 +195,8 @@ void D3D9VBO::UpdateVertexData(const VertexBufferData& buffer)
 {
     for (int s = 0; s < kMaxVertexStreams; ++s)
     {
-        const UInt32 oldSize = CalcStreamSize(m_Streams[s], m_VertexCount);
-        const UInt32 newSize = GetStreamByteSize(buffer, unsigned(s));
-        m_Streams[s] = buffer.streams[s];
+        UInt32 oldSize = 0;
+        const UInt32 newSize = TakeStreamLayout(buffer, unsigned(s), m_VertexCount, oldSize);
         if (newSize == 0)
         {
             ReleaseStream(s);
@@ -349,27 +323,14 @@ int D3D9VBO::DrawQuadsThroughSharedBuffer(const UInt16* source, UInt32 quadCount
                                           UInt32 vertexCount, UInt32& outTriangles)
 {
     IDirect3DDevice9* device = GetD3D9Device();
-    int draws = 0;
-    for (UInt32 done = 0; done < quadCount;)
-    {
-        const UInt32 piece = std::min<UInt32>(quadCount - done, kMaxQuadsPerSharedLock);
-        UInt32 bytes = 0;
-        UInt16* destination = LockSharedIndexBuffer(piece * 6, bytes);
-        if (destination == nullptr)
-            break;
-        const UInt32 written = ConvertQuadIndicesToTriangles(destination, bytes, source + done * 4, piece);
-        UnlockSharedIndexBuffer();
-        if (written == 0)
-            break;
-        const UInt32 startIndex = GetSharedIndexBufferOffset() / 2;
-        AdvanceSharedIndexBuffer(written * 12);
-        device->SetIndices(GetSharedIndexBuffer());
-        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, minVertex, vertexCount, startIndex, written * 2);
-        outTriangles += written * 2;
-        ++draws;
-        done += written;
-    }
-    return draws;
+    return DrawQuadsThroughSharedIndicesD3D(kSharedIndexCalls, source, quadCount, kMaxQuadsPerSharedLock,
+                                            [&](UInt32 startIndex, UInt32 quads) {
+                                                device->SetIndices(GetSharedIndexBuffer());
+                                                device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, minVertex,
+                                                                             vertexCount, startIndex, quads * 2);
+                                                return true;
+                                            },
+                                            outTriangles);
 }
 
 void D3D9VBO::DrawVBO(const ShaderChannelBindings& channels, UInt32 firstIndexByte, UInt32 indexCount,
@@ -383,6 +344,9 @@ void D3D9VBO::DrawVBO(const ShaderChannelBindings& channels, UInt32 firstIndexBy
         LogPrintf("d3d: VB or IB is null\n");
         return;
     }
+    // The range comes from the mesh's sub-mesh records: one outside the indices draws nothing.
+    if (!IsIndexRangeInside(firstIndexByte, indexCount, m_IBSize))
+        return;
     BindStreams(channels);
     m_Device.BeforeDrawCall(false);
 
@@ -439,28 +403,18 @@ void D3D9VBO::DrawCustomIndexed(const ShaderChannelBindings& channels, const UIn
     }
     // Lists go out in pieces of whole primitives that fit one lock.
     const UInt32 pieceIndices = perPrimitive != 0 ? kMaxSharedIndices / perPrimitive * perPrimitive : indexCount;
-    int draws = 0;
     UInt32 primitives = 0;
-    for (UInt32 done = 0; done < indexCount;)
-    {
-        const UInt32 count = std::min(indexCount - done, pieceIndices);
-        const D3D9Primitive primitive = D3D9PrimitiveOf(topology, count);
-        if (primitive.primitives == 0)
-            break;
-        UInt32 bytes = 0;
-        UInt16* destination = LockSharedIndexBuffer(count, bytes);
-        if (destination == nullptr)
-            break;
-        std::memcpy(destination, indices + done, std::min(bytes, count * 2));
-        UnlockSharedIndexBuffer();
-        const UInt32 startIndex = GetSharedIndexBufferOffset() / 2;
-        AdvanceSharedIndexBuffer(bytes);
-        device->SetIndices(GetSharedIndexBuffer());
-        device->DrawIndexedPrimitive(primitive.type, 0, vertexRangeBegin, vertexCount, startIndex, primitive.primitives);
-        ++draws;
-        primitives += primitive.primitives;
-        done += count;
-    }
+    const int draws = DrawIndicesThroughSharedIndicesD3D(
+        kSharedIndexCalls, indices, indexCount, pieceIndices,
+        [topology](UInt32 count) { return D3D9PrimitiveOf(topology, count).primitives; },
+        [&](UInt32 startIndex, UInt32 count) {
+            const D3D9Primitive primitive = D3D9PrimitiveOf(topology, count);
+            device->SetIndices(GetSharedIndexBuffer());
+            device->DrawIndexedPrimitive(primitive.type, 0, vertexRangeBegin, vertexCount, startIndex,
+                                         primitive.primitives);
+            return true;
+        },
+        primitives);
     AddDrawStats(m_Device, draws, primitives, vertexCount);
 }
 
@@ -497,13 +451,7 @@ void D3D9VBO::UnmapVertexStream(unsigned stream)
         m_VBStreams[stream]->Unlock();
 }
 
-bool D3D9VBO::IsVertexBufferLost() const
-{
-    for (int s = 0; s < kMaxVertexStreams; ++s)
-        if (m_Streams[s].channelMask != 0 && m_VBStreams[s] == nullptr)
-            return true;
-    return false;
-}
+bool D3D9VBO::IsVertexBufferLost() const { return IsAnyStreamWithoutBuffer(m_VBStreams); }
 
 int D3D9VBO::GetRuntimeMemorySize() const
 {
@@ -524,9 +472,8 @@ void D3D9VBO::ResetDynamicStreams()
 // DynamicD3D9VBO ----------------------------------------------------------------------------------
 
 DynamicD3D9VBO::DynamicD3D9VBO(D3D9GfxDevice& device)
-    : m_Device(device), m_VB(nullptr), m_VBSize(kInitialDynamicVBBytes), m_VBUsedBytes(0), m_IB(nullptr),
-      m_IBSize(kInitialDynamicIBBytes), m_IBUsedBytes(0), m_VertexDecl(nullptr), m_LastChunkStartVertex(0),
-      m_LastChunkStartIndex(0), m_IBLocked(false), m_QuadsIB(nullptr), m_QuadsIBFailed(false)
+    : DynamicVBOD3D(kInitialDynamicVBBytes, kInitialDynamicIBBytes, kDynamicVBTexts, kDynamicIBTexts), m_Device(device),
+      m_VB(nullptr), m_IB(nullptr), m_VertexDecl(nullptr), m_QuadsIB(nullptr), m_QuadsIBFailed(false)
 {
 }
 
@@ -537,146 +484,46 @@ DynamicD3D9VBO::~DynamicD3D9VBO()
     ReleaseRegisteredBuffer(m_QuadsIB);
 }
 
-bool DynamicD3D9VBO::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt32 maxIndices,
-                              DynamicVBORenderMode mode, void** outVB, void** outIB)
+void DynamicD3D9VBO::OnChunkLayoutChanged(const ChannelInfo* layout)
 {
-    m_LendedChunk = true;
-    m_LastRenderMode = mode;
-    if (maxVertices == 0)
-        maxVertices = 8;
-    if (outVB != nullptr)
-        *outVB = nullptr;
-    if (outIB != nullptr)
-        *outIB = nullptr;
-
-    ChannelInfo layout[kShaderChannelCount];
-    const UInt32 stride = CalcDefaultChannelLayout(shaderChannelMask, layout);
-    if (shaderChannelMask != m_LastChunkShaderChannelMask)
-    {
-        m_VertexDecl = m_Device.GetVertexDeclarations().GetVertexDeclaration(layout);
-        m_LastChunkShaderChannelMask = shaderChannelMask;
-    }
-    m_LastChunkStride = stride;
-    bool result = stride != 0;
-
-    const UInt32 vertexBytes = stride * maxVertices;
-    if (result && vertexBytes > m_VBSize)
-    {
-        m_VBSize = vertexBytes * 2;
-        ReleaseRegisteredBuffer(m_VB);
-    }
-    HRESULT hr = S_OK;
-    if (result && m_VB == nullptr)
-    {
-        m_VB = CreateRegisteredVertexBuffer(m_VBSize, kDynamicUsage, D3DPOOL_DEFAULT, nullptr, hr);
-        if (m_VB == nullptr)
-        {
-            LogPrintf("d3d: failed to create dynamic vertex buffer of size %d [%s]\n", int(m_VBSize), D3D9ErrorText(hr));
-            result = false;
-        }
-    }
-    if (result)
-    {
-        m_VBUsedBytes = (m_VBUsedBytes + stride - 1) / stride * stride;
-        void* data = nullptr;
-        if (m_VBUsedBytes + vertexBytes > m_VBSize)
-        {
-            hr = m_VB->Lock(0, 0, &data, D3DLOCK_DISCARD);
-            if (hr != S_OK)
-                LogPrintf("d3d: failed to lock dynamic vertex buffer with discard [%s]\n", D3D9ErrorText(hr));
-            m_VBUsedBytes = 0;
-        }
-        else
-        {
-            hr = m_VB->Lock(m_VBUsedBytes, vertexBytes, &data, D3DLOCK_NOOVERWRITE);
-            if (hr != S_OK)
-                LogPrintf("d3d: failed to lock vertex index buffer, offset %i size %i [%s]\n", int(m_VBUsedBytes),
-                          int(vertexBytes), D3D9ErrorText(hr));
-        }
-        result = hr == S_OK;
-        if (outVB != nullptr)
-            *outVB = result ? data : nullptr;
-        m_LastChunkStartVertex = m_VBUsedBytes / stride;
-    }
-
-    const bool indexed = mode == kDrawIndexedTriangles || mode == kDrawIndexedTriangleStrip;
-    m_IBLocked = false;
-    if (result && indexed && maxIndices > 0)
-    {
-        const UInt32 indexBytes = 2 * maxIndices;
-        if (indexBytes > m_IBSize)
-        {
-            m_IBSize = indexBytes * 2;
-            ReleaseRegisteredBuffer(m_IB);
-        }
-        if (m_IB == nullptr)
-        {
-            m_IB = CreateRegisteredIndexBuffer(m_IBSize, kDynamicUsage, D3DPOOL_DEFAULT, nullptr, hr);
-            if (m_IB == nullptr)
-            {
-                LogPrintf("d3d: failed to create dynamic index buffer of size %d [%s]\n", int(m_IBSize),
-                          D3D9ErrorText(hr));
-                m_VB->Unlock();
-                if (outVB != nullptr)
-                    *outVB = nullptr;
-                m_LendedChunk = false;
-                return false;
-            }
-        }
-        void* data = nullptr;
-        if (m_IBUsedBytes + indexBytes > m_IBSize)
-        {
-            hr = m_IB->Lock(0, 0, &data, D3DLOCK_DISCARD);
-            if (hr != S_OK)
-                LogPrintf("d3d: failed to lock dynamic index buffer with discard [%s]\n", D3D9ErrorText(hr));
-            m_IBUsedBytes = 0;
-        }
-        else
-        {
-            hr = m_IB->Lock(m_IBUsedBytes, indexBytes, &data, D3DLOCK_NOOVERWRITE);
-            if (hr != S_OK)
-                LogPrintf("d3d: failed to lock dynamic index buffer, offset %i size %i [%s]\n", int(m_IBUsedBytes),
-                          int(indexBytes), D3D9ErrorText(hr));
-        }
-        if (hr != S_OK)
-        {
-            m_VB->Unlock();
-            if (outVB != nullptr)
-                *outVB = nullptr;
-            result = false;
-        }
-        else
-        {
-            m_IBLocked = true;
-            if (outIB != nullptr)
-                *outIB = data;
-        }
-        m_LastChunkStartIndex = m_IBUsedBytes / 2;
-    }
-    if (!result)
-        m_LendedChunk = false;
-    return result;
+    m_VertexDecl = m_Device.GetVertexDeclarations().GetVertexDeclaration(layout);
 }
 
-void DynamicD3D9VBO::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices)
+bool DynamicD3D9VBO::HasRingBuffer(RingKind ring) const
 {
-    if (!m_LendedChunk)
-        return;
-    m_LendedChunk = false;
-    m_LastChunkVertices = actualVertices;
-    m_LastChunkIndices = actualIndices;
-    m_VB->Unlock();
-    const bool indexed = m_LastRenderMode == kDrawIndexedTriangles || m_LastRenderMode == kDrawIndexedTriangleStrip;
-    if (m_IBLocked)
+    return ring == kVertexRing ? m_VB != nullptr : m_IB != nullptr;
+}
+
+void DynamicD3D9VBO::ReleaseRingBuffer(RingKind ring)
+{
+    if (ring == kVertexRing)
+        ReleaseRegisteredBuffer(m_VB);
+    else
+        ReleaseRegisteredBuffer(m_IB);
+}
+
+bool DynamicD3D9VBO::CreateRingBuffer(RingKind ring, UInt32 capacity, HRESULT& outResult)
+{
+    if (ring == kVertexRing)
+        return (m_VB = CreateRegisteredVertexBuffer(capacity, kDynamicUsage, D3DPOOL_DEFAULT, nullptr, outResult)) !=
+               nullptr;
+    return (m_IB = CreateRegisteredIndexBuffer(capacity, kDynamicUsage, D3DPOOL_DEFAULT, nullptr, outResult)) != nullptr;
+}
+
+HRESULT DynamicD3D9VBO::LockRing(RingKind ring, bool discard, UInt32 offset, UInt32 bytes, void*& outData)
+{
+    if (ring == kVertexRing)
+        return discard ? m_VB->Lock(0, 0, &outData, D3DLOCK_DISCARD)
+                       : m_VB->Lock(offset, bytes, &outData, D3DLOCK_NOOVERWRITE);
+    return discard ? m_IB->Lock(0, 0, &outData, D3DLOCK_DISCARD) : m_IB->Lock(offset, bytes, &outData, D3DLOCK_NOOVERWRITE);
+}
+
+void DynamicD3D9VBO::UnlockRing(RingKind ring)
+{
+    if (ring == kVertexRing)
+        m_VB->Unlock();
+    else
         m_IB->Unlock();
-    m_IBLocked = false;
-    if (actualVertices == 0 || (indexed && actualIndices == 0))
-    {
-        m_LastChunkShaderChannelMask = 0;
-        return;
-    }
-    m_VBUsedBytes += actualVertices * m_LastChunkStride;
-    m_IBUsedBytes += 2 * actualIndices;
 }
 
 bool DynamicD3D9VBO::CreateQuadsIndexBuffer()
@@ -724,7 +571,7 @@ void DynamicD3D9VBO::DrawChunk(const ShaderChannelBindings& channels)
         if (vertices < 3)
             return;
         primitives = vertices - 2;
-        device->DrawPrimitive(D3DPT_TRIANGLESTRIP, m_LastChunkStartVertex, primitives);
+        device->DrawPrimitive(D3DPT_TRIANGLESTRIP, m_FirstVertex, primitives);
         draws = 1;
         break;
     case kDrawIndexedTriangleStrip:
@@ -732,8 +579,8 @@ void DynamicD3D9VBO::DrawChunk(const ShaderChannelBindings& channels)
             return;
         primitives = indices - 2;
         device->SetIndices(m_IB);
-        device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, int(m_LastChunkStartVertex), 0, vertices,
-                                     m_LastChunkStartIndex, primitives);
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, int(m_FirstVertex), 0, vertices,
+                                     m_FirstIndex, primitives);
         draws = 1;
         break;
     case kDrawQuads:
@@ -746,7 +593,7 @@ void DynamicD3D9VBO::DrawChunk(const ShaderChannelBindings& channels)
         for (UInt32 done = 0; done < quads; done += kQuadsIndexBufferQuads)
         {
             const UInt32 piece = std::min<UInt32>(quads - done, kQuadsIndexBufferQuads);
-            device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, int(m_LastChunkStartVertex + done * 4), 0, piece * 4, 0,
+            device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, int(m_FirstVertex + done * 4), 0, piece * 4, 0,
                                          piece * 2);
             primitives += piece * 2;
             ++draws;
@@ -758,8 +605,8 @@ void DynamicD3D9VBO::DrawChunk(const ShaderChannelBindings& channels)
             return;
         primitives = indices / 3;
         device->SetIndices(m_IB);
-        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, int(m_LastChunkStartVertex), 0, vertices,
-                                     m_LastChunkStartIndex, primitives);
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, int(m_FirstVertex), 0, vertices,
+                                     m_FirstIndex, primitives);
         draws = 1;
         break;
     }

@@ -5,6 +5,7 @@
 // the custom index buffer of draws whose indices come at draw time, and the default colour
 // stream that feeds opaque white to meshes without colours. Quads are drawn as triangle lists.
 #include "Platform/D3D9/D3D9Interfaces.h"
+#include "Runtime/GfxDevice/d3d/DynamicVBOD3D.h"
 #include "Runtime/Shaders/DynamicVBO.h"
 #include "Runtime/Shaders/VBO.h"
 
@@ -61,7 +62,7 @@ private:
     DWORD m_IBUsage;
 };
 
-class DynamicD3D9VBO : public DynamicVBO
+class DynamicD3D9VBO : public DynamicVBOD3D
 {
 public:
     enum { kQuadsIndexBufferQuads = 16380 };
@@ -69,27 +70,26 @@ public:
     explicit DynamicD3D9VBO(D3D9GfxDevice& device);
     ~DynamicD3D9VBO() override;
 
-    bool GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt32 maxIndices, DynamicVBORenderMode mode,
-                  void** outVB, void** outIB) override;
-    void ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices) override;
     // Quads chunks above the quads index buffer's 16380 quads are drawn in pieces.
     void DrawChunk(const ShaderChannelBindings& channels) override;
 
-    UInt32 GetVertexBufferCapacity() const { return m_VBSize; }
-    UInt32 GetVertexWriteOffset() const { return m_VBUsedBytes; }
+    UInt32 GetVertexBufferCapacity() const { return m_VertexRing.capacity; }
+    UInt32 GetVertexWriteOffset() const { return m_VertexRing.offset; }
     IDirect3DVertexBuffer9* GetVertexBuffer() const { return m_VB; }
 
 private:
+    void OnChunkLayoutChanged(const ChannelInfo* layout) override;
+    bool HasRingBuffer(RingKind ring) const override;
+    void ReleaseRingBuffer(RingKind ring) override;
+    bool CreateRingBuffer(RingKind ring, UInt32 capacity, HRESULT& outResult) override;
+    HRESULT LockRing(RingKind ring, bool discard, UInt32 offset, UInt32 bytes, void*& outData) override;
+    void UnlockRing(RingKind ring) override;
     bool CreateQuadsIndexBuffer();
 
     D3D9GfxDevice& m_Device;
     IDirect3DVertexBuffer9* m_VB;
-    UInt32 m_VBSize, m_VBUsedBytes;
     IDirect3DIndexBuffer9* m_IB;
-    UInt32 m_IBSize, m_IBUsedBytes;
     IDirect3DVertexDeclaration9* m_VertexDecl;
-    UInt32 m_LastChunkStartVertex, m_LastChunkStartIndex;
-    bool m_IBLocked;
     IDirect3DIndexBuffer9* m_QuadsIB;
     bool m_QuadsIBFailed;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Geometry/TriangleStrips.h"
+#include "Runtime/GfxDevice/d3d/SharedIndexBufferD3D.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Context.h"
 #include "Runtime/GfxDevice/d3d11/D3D11InputLayoutCache.h"
 #include "Runtime/GfxDevice/d3d11/D3D11Utils.h"
@@ -19,7 +20,6 @@ namespace
 const char kD3D11VBOSource[] = "Runtime/GfxDevice/d3d11/D3D11VBO.cpp";
 enum
 {
-    kMinSharedIndexBytes = 32768,
     kDefaultColorStreamBytes = 262144,
     kQuadsIndexBufferBytes = DynamicD3D11VBO::kQuadsIndexBufferQuads * 12,
 };
@@ -27,13 +27,23 @@ enum
 struct SharedIndexBuffer
 {
     ID3D11Buffer* buffer = nullptr;
-    UInt32 capacity = 0;
-    UInt32 offset = 0;
+    RingBufferD3D ring = {0, 0};
 };
 // Process-wide, used by the thread that owns the device.
 SharedIndexBuffer s_SharedIndexBuffer;
 ID3D11Buffer* s_DefaultColorStream = nullptr;
 D3D11_PRIMITIVE_TOPOLOGY s_LastTopology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+
+EngineString D3D11ResultText(HRESULT result) { return Format("%x", unsigned(result)); }
+const RingBufferTextsD3D kSharedIndexBufferTexts = {"d3d11", D3D11ResultText, "custom index buffer",
+                                                    "shared index buffer", "shared index buffer"};
+const RingBufferTextsD3D kDynamicVertexTexts = {"d3d11", D3D11ResultText, "dynamic vertex buffer",
+                                                "dynamic vertex buffer", "vertex index buffer"};
+const RingBufferTextsD3D kDynamicIndexTexts = {"d3d11", D3D11ResultText, "dynamic index buffer", "dynamic index buffer",
+                                               "dynamic index buffer"};
+static_assert(int(D3D11VBO::kMaxSharedIndices) == int(kMaxSharedIndicesD3D), "one map of the shared index buffer");
+const SharedIndexBufferCallsD3D kSharedIndexCalls = {MapSharedIndexBuffer, UnmapSharedIndexBuffer,
+                                                     GetD3D11SharedIndexBufferOffset, AdvanceD3D11SharedIndexBuffer};
 
 void ReleaseBuffer(ID3D11Buffer*& buffer)
 {
@@ -60,13 +70,7 @@ ID3D11Buffer* CreateD3D11Buffer(UInt32 bytes, D3D11_USAGE usage, UINT bind, UINT
 
 void AddDrawStats(D3D11GfxDevice& device, int calls, UInt32 primitives, UInt32 vertices)
 {
-    GfxFrameStatistics& stats = device.GetFrameStats();
-    if (!stats.active)
-        return;
-    stats.calls += calls;
-    stats.tris += int(primitives);
-    stats.trisSent += int(primitives);
-    stats.verts += int(vertices);
+    device.GetFrameStats().AddDraws(calls, int(primitives), int(vertices));
 }
 
 bool IsTessellating(const D3D11GfxDevice& device)
@@ -85,6 +89,26 @@ UInt32 IndicesPerListPrimitive(GfxPrimitiveType topology)
     case kPrimitivePoints: return 1;
     default: return 0;
     }
+}
+
+// A dynamic buffer (the shared or a dynamic VBO's ring) for the bind flags, named for the
+// debugger by its kind and capacity.
+ID3D11Buffer* CreateDynamicBuffer(UInt32 capacity, UINT bind, const char* debugName, HRESULT& outResult)
+{
+    ID3D11Buffer* buffer = CreateD3D11Buffer(capacity, D3D11_USAGE_DYNAMIC, bind, D3D11_CPU_ACCESS_WRITE, nullptr, outResult);
+    if (buffer != nullptr)
+        SetD3D11DebugName(buffer, Format("%s-%d", debugName, int(capacity)).c_str());
+    return buffer;
+}
+
+// Maps a ring's buffer with discard or no-overwrite; outData is the chunk at offset.
+HRESULT MapAtOffset(ID3D11DeviceContext* context, ID3D11Buffer* buffer, bool discard, UInt32 offset, void*& outData)
+{
+    D3D11_MAPPED_SUBRESOURCE mapped;
+    const HRESULT result =
+        context->Map(buffer, 0, discard ? D3D11_MAP_WRITE_DISCARD : D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped);
+    outData = result == S_OK ? static_cast<UInt8*>(mapped.pData) + offset : nullptr;
+    return result;
 }
 
 void BindSharedIndexBuffer(ID3D11DeviceContext* context)
@@ -133,51 +157,18 @@ bool SetD3D11Topology(GfxPrimitiveType topology, D3D11GfxDevice& device, ID3D11D
 UInt16* MapSharedIndexBuffer(UInt32 indexCount, UInt32& outBytes)
 {
     outBytes = 0;
-    const UInt32 bytes = 2 * std::min<UInt32>(indexCount, D3D11VBO::kMaxSharedIndices);
-    const UInt32 wanted = std::max<UInt32>(bytes, kMinSharedIndexBytes);
-    SharedIndexBuffer& shared = s_SharedIndexBuffer;
     ID3D11DeviceContext* context = GetD3D11Context();
     if (context == nullptr)
         return nullptr;
-    HRESULT result = S_OK;
-    if (shared.buffer == nullptr || shared.capacity < wanted)
-    {
-        ReleaseBuffer(shared.buffer);
-        shared.capacity = wanted;
-        shared.offset = 0;
-        shared.buffer = CreateD3D11Buffer(wanted, D3D11_USAGE_DYNAMIC, D3D11_BIND_INDEX_BUFFER, D3D11_CPU_ACCESS_WRITE,
-                                          nullptr, result);
-        if (shared.buffer == nullptr)
-        {
-            LogPrintf("d3d11: failed to create custom index buffer of size %d [%x]\n", int(wanted), unsigned(result));
-            shared.capacity = 0;
-            return nullptr;
-        }
-        SetD3D11DebugName(shared.buffer, Format("IndexBufferCustomDynamic-%d", int(wanted)).c_str());
-    }
-    D3D11_MAPPED_SUBRESOURCE mapped;
-    if (shared.offset + bytes > shared.capacity)
-    {
-        result = context->Map(shared.buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
-        if (result != S_OK)
-        {
-            LogPrintf("d3d11: failed to lock shared index buffer with discard [%x]\n", unsigned(result));
-            return nullptr;
-        }
-        shared.offset = 0;
-    }
-    else
-    {
-        result = context->Map(shared.buffer, 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped);
-        if (result != S_OK)
-        {
-            LogPrintf("d3d11: failed to lock shared index buffer, offset %i size %i [%x]\n", int(shared.offset),
-                      int(bytes), unsigned(result));
-            return nullptr;
-        }
-    }
-    outBytes = bytes;
-    return reinterpret_cast<UInt16*>(static_cast<UInt8*>(mapped.pData) + shared.offset);
+    return LockSharedIndicesD3D(
+        s_SharedIndexBuffer.buffer, s_SharedIndexBuffer.ring, indexCount, kSharedIndexBufferTexts, ReleaseBuffer,
+        [](UInt32 bytes, HRESULT& result) {
+            return CreateDynamicBuffer(bytes, D3D11_BIND_INDEX_BUFFER, "IndexBufferCustomDynamic", result);
+        },
+        [context](ID3D11Buffer* buffer, bool discard, UInt32 offset, UInt32, void*& outData) {
+            return MapAtOffset(context, buffer, discard, offset, outData);
+        },
+        outBytes);
 }
 
 void UnmapSharedIndexBuffer()
@@ -187,8 +178,8 @@ void UnmapSharedIndexBuffer()
 }
 
 ID3D11Buffer* GetD3D11SharedIndexBuffer() { return s_SharedIndexBuffer.buffer; }
-UInt32 GetD3D11SharedIndexBufferOffset() { return s_SharedIndexBuffer.offset; }
-void AdvanceD3D11SharedIndexBuffer(UInt32 bytes) { s_SharedIndexBuffer.offset += bytes; }
+UInt32 GetD3D11SharedIndexBufferOffset() { return s_SharedIndexBuffer.ring.offset; }
+void AdvanceD3D11SharedIndexBuffer(UInt32 bytes) { s_SharedIndexBuffer.ring.offset += bytes; }
 
 ID3D11Buffer* GetD3D11DefaultColorStream()
 {
@@ -239,9 +230,8 @@ void D3D11VBO::UpdateVertexData(const VertexBufferData& buffer)
     ID3D11DeviceContext* context = GetD3D11Context();
     for (int s = 0; s < kMaxVertexStreams; ++s)
     {
-        const UInt32 oldSize = CalcStreamSize(m_Streams[s], m_VertexCount);
-        const UInt32 newSize = GetStreamByteSize(buffer, unsigned(s));
-        m_Streams[s] = buffer.streams[s];
+        UInt32 oldSize = 0;
+        const UInt32 newSize = TakeStreamLayout(buffer, unsigned(s), m_VertexCount, oldSize);
         if (newSize == 0)
         {
             ReleaseStream(s);
@@ -371,53 +361,31 @@ int D3D11VBO::DrawListThroughSharedBuffer(const UInt16* indices, UInt32 indexCou
 {
     ID3D11DeviceContext* context = GetD3D11Context();
     const UInt32 pieceIndices = perPrimitive != 0 ? kMaxSharedIndices / perPrimitive * perPrimitive : indexCount;
-    int draws = 0;
-    for (UInt32 done = 0; done < indexCount;)
-    {
-        const UInt32 count = std::min(indexCount - done, pieceIndices);
-        UInt32 bytes = 0;
-        UInt16* destination = MapSharedIndexBuffer(count, bytes);
-        if (destination == nullptr)
-            break;
-        std::memcpy(destination, indices + done, std::min(bytes, count * 2));
-        UnmapSharedIndexBuffer();
-        BindSharedIndexBuffer(context);
-        if (!SetD3D11Topology(topology, m_Device, context))
-            break;
-        context->DrawIndexed(count, GetD3D11SharedIndexBufferOffset() / 2, 0);
-        AdvanceD3D11SharedIndexBuffer(bytes);
-        outPrimitives += UInt32(PrimitiveCountForIndices(topology, int(count), false));
-        ++draws;
-        done += count;
-    }
-    return draws;
+    return DrawIndicesThroughSharedIndicesD3D(
+        kSharedIndexCalls, indices, indexCount, pieceIndices,
+        [topology](UInt32 count) { return UInt32(PrimitiveCountForIndices(topology, int(count), false)); },
+        [&](UInt32 startIndex, UInt32 count) {
+            BindSharedIndexBuffer(context);
+            if (!SetD3D11Topology(topology, m_Device, context))
+                return false;
+            context->DrawIndexed(count, startIndex, 0);
+            return true;
+        },
+        outPrimitives);
 }
 
 int D3D11VBO::DrawQuadsThroughSharedBuffer(const UInt16* quads, UInt32 quadCount, UInt32& outTriangles)
 {
     ID3D11DeviceContext* context = GetD3D11Context();
-    int draws = 0;
-    for (UInt32 done = 0; done < quadCount;)
-    {
-        const UInt32 piece = std::min<UInt32>(quadCount - done, kMaxQuadsPerMap);
-        UInt32 bytes = 0;
-        UInt16* destination = MapSharedIndexBuffer(piece * 6, bytes);
-        if (destination == nullptr)
-            break;
-        const UInt32 written = ConvertQuadIndicesToTriangles(destination, bytes, quads + done * 4, piece);
-        UnmapSharedIndexBuffer();
-        if (written == 0)
-            break;
-        BindSharedIndexBuffer(context);
-        if (!SetD3D11Topology(kPrimitiveTriangles, m_Device, context))
-            break;
-        context->DrawIndexed(written * 6, GetD3D11SharedIndexBufferOffset() / 2, 0);
-        AdvanceD3D11SharedIndexBuffer(written * 12);
-        outTriangles += written * 2;
-        ++draws;
-        done += written;
-    }
-    return draws;
+    return DrawQuadsThroughSharedIndicesD3D(kSharedIndexCalls, quads, quadCount, kMaxQuadsPerMap,
+                                            [&](UInt32 startIndex, UInt32 written) {
+                                                BindSharedIndexBuffer(context);
+                                                if (!SetD3D11Topology(kPrimitiveTriangles, m_Device, context))
+                                                    return false;
+                                                context->DrawIndexed(written * 6, startIndex, 0);
+                                                return true;
+                                            },
+                                            outTriangles);
 }
 
 void D3D11VBO::DrawVBO(const ShaderChannelBindings& channels, UInt32 firstIndexByte, UInt32 indexCount,
@@ -432,9 +400,9 @@ void D3D11VBO::DrawVBO(const ShaderChannelBindings& channels, UInt32 firstIndexB
         return;
     }
     // The range comes from the mesh's sub-mesh records: one outside the indices draws nothing.
-    const UInt32 firstIndex = firstIndexByte / 2;
-    if ((firstIndexByte & 1) != 0 || firstIndex > m_IndexByteSize / 2 || indexCount > m_IndexByteSize / 2 - firstIndex)
+    if (!IsIndexRangeInside(firstIndexByte, indexCount, m_IndexByteSize))
         return;
+    const UInt32 firstIndex = firstIndexByte / 2;
     BindVertexStreams(channels);
     const bool tessellating = IsTessellating(m_Device);
     if (tessellating && topology == kPrimitiveTriangleStripDeprecated)
@@ -535,13 +503,7 @@ void D3D11VBO::UnmapVertexStream(unsigned stream)
     context->CopyResource(m_VertexBuffers[stream], m_StagingBuffers[stream]);
 }
 
-bool D3D11VBO::IsVertexBufferLost() const
-{
-    for (int s = 0; s < kMaxVertexStreams; ++s)
-        if (m_Streams[s].channelMask != 0 && m_VertexBuffers[s] == nullptr)
-            return true;
-    return false;
-}
+bool D3D11VBO::IsVertexBufferLost() const { return IsAnyStreamWithoutBuffer(m_VertexBuffers); }
 
 int D3D11VBO::GetRuntimeMemorySize() const
 {
@@ -554,7 +516,7 @@ int D3D11VBO::GetRuntimeMemorySize() const
 // DynamicD3D11VBO --------------------------------------------------------------------------------------
 
 DynamicD3D11VBO::DynamicD3D11VBO(D3D11GfxDevice& device, UInt32 vertexCapacity, UInt32 indexCapacity)
-    : m_Device(device), m_VertexCapacity(vertexCapacity), m_IndexCapacity(indexCapacity)
+    : DynamicVBOD3D(vertexCapacity, indexCapacity, kDynamicVertexTexts, kDynamicIndexTexts), m_Device(device)
 {
 }
 
@@ -565,147 +527,27 @@ DynamicD3D11VBO::~DynamicD3D11VBO()
     ReleaseBuffer(m_QuadsIndexBuffer);
 }
 
-bool DynamicD3D11VBO::GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt32 maxIndices,
-                               DynamicVBORenderMode mode, void** outVB, void** outIB)
+bool DynamicD3D11VBO::CanLockChunks() const { return GetD3D11Context() != nullptr; }
+bool DynamicD3D11VBO::HasRingBuffer(RingKind ring) const
 {
-    m_LendedChunk = true;
-    m_LastChunkShaderChannelMask = shaderChannelMask;
-    m_LastRenderMode = mode;
-    m_IndexMapped = false;
-    if (outVB != nullptr)
-        *outVB = nullptr;
-    if (outIB != nullptr)
-        *outIB = nullptr;
-    if (maxVertices == 0)
-        maxVertices = 8;
-    ChannelInfo layout[kShaderChannelCount];
-    const UInt32 stride = CalcDefaultChannelLayout(shaderChannelMask, layout);
-    m_LastChunkStride = stride;
-    ID3D11DeviceContext* context = GetD3D11Context();
-    // A chunk without channels (or so large that its bytes overflow) has nothing to hold it.
-    const UInt64 wideBytes = UInt64(stride) * maxVertices;
-    bool result = stride != 0 && context != nullptr && wideBytes <= 0x40000000u;
-    const UInt32 vertexBytes = UInt32(wideBytes);
-    if (result && vertexBytes > m_VertexCapacity)
-    {
-        m_VertexCapacity = 2 * vertexBytes;
-        ReleaseBuffer(m_VertexBuffer);
-    }
-    HRESULT hr = S_OK;
-    if (result && m_VertexBuffer == nullptr)
-    {
-        m_VertexBuffer = CreateD3D11Buffer(m_VertexCapacity, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER,
-                                           D3D11_CPU_ACCESS_WRITE, nullptr, hr);
-        if (m_VertexBuffer == nullptr)
-        {
-            LogPrintf("d3d11: failed to create dynamic vertex buffer of size %d [%x]\n", int(m_VertexCapacity),
-                      unsigned(hr));
-            result = false;
-        }
-        else
-            SetD3D11DebugName(m_VertexBuffer, Format("VertexBufferDynamic-%d", int(m_VertexCapacity)).c_str());
-    }
-    if (result)
-    {
-        m_VertexOffset = (m_VertexOffset + stride - 1) / stride * stride;
-        D3D11_MAPPED_SUBRESOURCE mapped;
-        if (UInt64(m_VertexOffset) + vertexBytes > m_VertexCapacity)
-        {
-            hr = context->Map(m_VertexBuffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
-            if (hr != S_OK)
-                LogPrintf("d3d11: failed to lock dynamic vertex buffer with discard [%x]\n", unsigned(hr));
-            m_VertexOffset = 0;
-        }
-        else
-        {
-            hr = context->Map(m_VertexBuffer, 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped);
-            if (hr != S_OK)
-                LogPrintf("d3d11: failed to lock vertex index buffer, offset %i size %i [%x]\n", int(m_VertexOffset),
-                          int(vertexBytes), unsigned(hr));
-        }
-        result = hr == S_OK;
-        if (result && outVB != nullptr)
-            *outVB = static_cast<UInt8*>(mapped.pData) + m_VertexOffset;
-        m_FirstVertex = m_VertexOffset / stride;
-    }
-    const bool indexed = mode == kDrawIndexedTriangles || mode == kDrawIndexedTriangleStrip;
-    if (result && indexed && maxIndices > 0)
-    {
-        const UInt64 wideIndexBytes = UInt64(maxIndices) * 2;
-        const UInt32 indexBytes = UInt32(std::min<UInt64>(wideIndexBytes, 0x40000000u));
-        if (indexBytes > m_IndexCapacity)
-        {
-            m_IndexCapacity = 2 * indexBytes;
-            ReleaseBuffer(m_IndexBuffer);
-        }
-        if (m_IndexBuffer == nullptr)
-        {
-            m_IndexBuffer = CreateD3D11Buffer(m_IndexCapacity, D3D11_USAGE_DYNAMIC, D3D11_BIND_INDEX_BUFFER,
-                                              D3D11_CPU_ACCESS_WRITE, nullptr, hr);
-            if (m_IndexBuffer == nullptr)
-                LogPrintf("d3d11: failed to create dynamic index buffer of size %d [%x]\n", int(m_IndexCapacity),
-                          unsigned(hr));
-            else
-                SetD3D11DebugName(m_IndexBuffer, Format("IndexBufferDynamic-%d", int(m_IndexCapacity)).c_str());
-        }
-        D3D11_MAPPED_SUBRESOURCE mapped;
-        if (m_IndexBuffer == nullptr)
-            hr = E_FAIL;
-        else if (UInt64(m_IndexOffset) + indexBytes > m_IndexCapacity)
-        {
-            hr = context->Map(m_IndexBuffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
-            if (hr != S_OK)
-                LogPrintf("d3d11: failed to lock dynamic index buffer with discard [%x]\n", unsigned(hr));
-            m_IndexOffset = 0;
-        }
-        else
-        {
-            hr = context->Map(m_IndexBuffer, 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped);
-            if (hr != S_OK)
-                LogPrintf("d3d11: failed to lock dynamic index buffer, offset %i size %i [%x]\n", int(m_IndexOffset),
-                          int(indexBytes), unsigned(hr));
-        }
-        if (hr != S_OK)
-        {
-            context->Unmap(m_VertexBuffer, 0);
-            if (outVB != nullptr)
-                *outVB = nullptr;
-            result = false;
-        }
-        else
-        {
-            m_IndexMapped = true;
-            if (outIB != nullptr)
-                *outIB = static_cast<UInt8*>(mapped.pData) + m_IndexOffset;
-            m_FirstIndex = m_IndexOffset / 2;
-        }
-    }
-    if (!result)
-        m_LendedChunk = false;
-    return result;
+    return (ring == kVertexRing ? m_VertexBuffer : m_IndexBuffer) != nullptr;
+}
+void DynamicD3D11VBO::ReleaseRingBuffer(RingKind ring) { ReleaseBuffer(RingBuffer(ring)); }
+
+bool DynamicD3D11VBO::CreateRingBuffer(RingKind ring, UInt32 capacity, HRESULT& outResult)
+{
+    RingBuffer(ring) = ring == kVertexRing
+                           ? CreateDynamicBuffer(capacity, D3D11_BIND_VERTEX_BUFFER, "VertexBufferDynamic", outResult)
+                           : CreateDynamicBuffer(capacity, D3D11_BIND_INDEX_BUFFER, "IndexBufferDynamic", outResult);
+    return RingBuffer(ring) != nullptr;
 }
 
-void DynamicD3D11VBO::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices)
+HRESULT DynamicD3D11VBO::LockRing(RingKind ring, bool discard, UInt32 offset, UInt32, void*& outData)
 {
-    if (!m_LendedChunk)
-        return;
-    m_LendedChunk = false;
-    m_LastChunkVertices = actualVertices;
-    m_LastChunkIndices = actualIndices;
-    ID3D11DeviceContext* context = GetD3D11Context();
-    context->Unmap(m_VertexBuffer, 0);
-    if (m_IndexMapped)
-        context->Unmap(m_IndexBuffer, 0);
-    m_IndexMapped = false;
-    const bool indexed = m_LastRenderMode == kDrawIndexedTriangles || m_LastRenderMode == kDrawIndexedTriangleStrip;
-    if (actualVertices == 0 || (indexed && actualIndices == 0))
-    {
-        m_LastChunkShaderChannelMask = 0;
-        return;
-    }
-    m_VertexOffset += actualVertices * m_LastChunkStride;
-    m_IndexOffset += 2 * actualIndices;
+    return MapAtOffset(GetD3D11Context(), RingBuffer(ring), discard, offset, outData);
 }
+
+void DynamicD3D11VBO::UnlockRing(RingKind ring) { GetD3D11Context()->Unmap(RingBuffer(ring), 0); }
 
 bool DynamicD3D11VBO::CreateQuadsIndexBuffer()
 {

@@ -7,6 +7,7 @@
 // are drawn as triangle lists; draws longer than one map of the shared buffer, or than the quads
 // index buffer, go out in pieces split at primitive boundaries.
 #include "Platform/D3D11/D3D11Interfaces.h"
+#include "Runtime/GfxDevice/d3d/DynamicVBOD3D.h"
 #include "Runtime/Shaders/DynamicVBO.h"
 #include "Runtime/Shaders/VBO.h"
 
@@ -64,7 +65,7 @@ private:
     UInt32 m_IndexByteSize;  // 0: nothing to draw
 };
 
-class DynamicD3D11VBO : public DynamicVBO
+class DynamicD3D11VBO : public DynamicVBOD3D
 {
 public:
     enum { kQuadsIndexBufferQuads = 16380, kInitialVertexBytes = 1048576, kInitialIndexBytes = 65536 };
@@ -72,15 +73,12 @@ public:
     DynamicD3D11VBO(D3D11GfxDevice& device, UInt32 vertexCapacity, UInt32 indexCapacity);
     ~DynamicD3D11VBO() override;
 
-    bool GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt32 maxIndices, DynamicVBORenderMode mode,
-                  void** outVB, void** outIB) override;
-    void ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices) override;
     // Quads chunks above the quads buffer's 16380 quads are drawn in pieces from later vertices.
     void DrawChunk(const ShaderChannelBindings& channels) override;
 
-    UInt32 GetVertexCapacity() const { return m_VertexCapacity; }
-    UInt32 GetVertexWriteOffset() const { return m_VertexOffset; }
-    UInt32 GetIndexWriteOffset() const { return m_IndexOffset; }
+    UInt32 GetVertexCapacity() const { return m_VertexRing.capacity; }
+    UInt32 GetVertexWriteOffset() const { return m_VertexRing.offset; }
+    UInt32 GetIndexWriteOffset() const { return m_IndexRing.offset; }
     ID3D11Buffer* GetVertexBuffer() const { return m_VertexBuffer; }
     ID3D11Buffer* GetIndexBuffer() const { return m_IndexBuffer; }
     ID3D11Buffer* GetQuadsIndexBuffer() const { return m_QuadsIndexBuffer; }
@@ -88,15 +86,18 @@ public:
     ID3D11Buffer* GetOrCreateQuadsIndexBuffer() { return CreateQuadsIndexBuffer() ? m_QuadsIndexBuffer : nullptr; }
 
 private:
+    bool CanLockChunks() const override;
+    bool HasRingBuffer(RingKind ring) const override;
+    void ReleaseRingBuffer(RingKind ring) override;
+    bool CreateRingBuffer(RingKind ring, UInt32 capacity, HRESULT& outResult) override;
+    HRESULT LockRing(RingKind ring, bool discard, UInt32 offset, UInt32 bytes, void*& outData) override;
+    void UnlockRing(RingKind ring) override;
+    ID3D11Buffer*& RingBuffer(RingKind ring) { return ring == kVertexRing ? m_VertexBuffer : m_IndexBuffer; }
     bool CreateQuadsIndexBuffer();
 
     D3D11GfxDevice& m_Device;
     ID3D11Buffer* m_VertexBuffer = nullptr;
-    UInt32 m_VertexCapacity, m_VertexOffset = 0;
     ID3D11Buffer* m_IndexBuffer = nullptr;
-    UInt32 m_IndexCapacity, m_IndexOffset = 0;
-    UInt32 m_FirstVertex = 0, m_FirstIndex = 0;
-    bool m_IndexMapped = false;
     ID3D11Buffer* m_QuadsIndexBuffer = nullptr;
 };
 

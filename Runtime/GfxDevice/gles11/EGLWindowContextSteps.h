@@ -5,14 +5,26 @@
 // table, Record its context record (display, config, surface, context).
 #include "Runtime/Utilities/LogAssert.h"
 
+// The window configuration and context both devices ask for: the renderable type and client
+// version are those of the OpenGL ES 2.0 device (the platform's EGL layer maps them for an
+// OpenGL ES 1.1 client), with a 16-bit depth buffer.
+inline constexpr EGLint kEGLWindowConfigAttributes[] = {EGL_LEVEL, 0, EGL_SURFACE_TYPE, EGL_WINDOW_BIT,
+                                                        EGL_RENDERABLE_TYPE, 4, EGL_NATIVE_RENDERABLE, 0,
+                                                        EGL_DEPTH_SIZE, 16, EGL_NONE};
+inline constexpr EGLint kEGLWindowContextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+
+// Logs "<prefix>: <step> failed\n"; answers false, for the caller to return.
+inline bool FailEGLStep(const char* prefix, const char* step)
+{
+    LogPrintf("%s: %s failed\n", prefix, step);
+    return false;
+}
+
 template<class Functions, class Record, class Window>
 bool CompleteEGLWindowContext(const Functions& egl, Record& record, Window window, const char* prefix,
                               const EGLint* configAttributes, const EGLint* contextAttributes)
 {
-    auto fail = [prefix](const char* step) {
-        LogPrintf("%s: %s failed\n", prefix, step);
-        return false;
-    };
+    auto fail = [prefix](const char* step) { return FailEGLStep(prefix, step); };
     EGLint major = 0, minor = 0;
     if (egl.eglInitialize == nullptr || !egl.eglInitialize(record.display, &major, &minor))
         return fail("eglInitialize");

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "Runtime/GfxDevice/GLESCapsProbe.h"
 #include "Runtime/GfxDevice/gles11/GLES11RenderSurfaces.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -15,67 +16,18 @@ const char* ReadString(GLESGetStringFn getString, GLenum name)
     return getString != nullptr ? reinterpret_cast<const char*>(getString(name)) : nullptr;
 }
 
-// An integer from the driver, or the fallback when the entry is missing or the read fails.
-int ReadInteger(GLenum name, int fallback)
+int ReadES11Integer(GLenum name, int fallback) { return ReadGLESInteger(gGLES11.glGetIntegerv, name, fallback); }
+
+// The OES framebuffer entry points (and the texture enable fixed-function texturing needs).
+FramebufferProbeFunctionsGLES FramebufferProbeFunctions(const GLES11Functions& gl)
 {
-    if (gGLES11.glGetIntegerv == nullptr)
-        return fallback;
-    GLint value = fallback;
-    gGLES11.glGetIntegerv(name, &value);
-    return value;
+    return {gl.glGenFramebuffersOES,      gl.glBindFramebufferOES,      gl.glDeleteFramebuffersOES,
+            gl.glGenRenderbuffersOES,     gl.glBindRenderbufferOES,     gl.glDeleteRenderbuffersOES,
+            gl.glRenderbufferStorageOES,  gl.glCheckFramebufferStatusOES, gl.glFramebufferTexture2DOES,
+            gl.glFramebufferRenderbufferOES, gl.glGenTextures,          gl.glDeleteTextures,
+            gl.glBindTexture,             gl.glTexParameteri,           gl.glTexImage2D,
+            gl.glEnable};
 }
-
-// The 8 x 8 frame-buffer object the render-texture formats are tried on.
-class FramebufferFormatProbe
-{
-public:
-    FramebufferFormatProbe()
-    {
-        const GLES11Functions& gl = gGLES11;
-        gl.glGenFramebuffersOES(1, &m_Framebuffer);
-        gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_Framebuffer);
-        gl.glGenRenderbuffersOES(1, &m_Renderbuffer);
-        gl.glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_Renderbuffer);
-        gl.glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, 8, 8);
-        gl.glGenTextures(1, &m_Texture);
-    }
-    ~FramebufferFormatProbe()
-    {
-        const GLES11Functions& gl = gGLES11;
-        gl.glFramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, 0, 0);
-        gl.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, 0);
-        gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
-        gl.glDeleteFramebuffersOES(1, &m_Framebuffer);
-        gl.glBindRenderbufferOES(GL_RENDERBUFFER_OES, 0);
-        gl.glDeleteRenderbuffersOES(1, &m_Renderbuffer);
-        gl.glDeleteTextures(1, &m_Texture);
-    }
-    bool Try(GLint internalFormat, GLenum format, GLenum type) const
-    {
-        const GLES11Functions& gl = gGLES11;
-        gl.glEnable(GL_TEXTURE_2D);
-        gl.glBindTexture(GL_TEXTURE_2D, m_Texture);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, 8, 8, 0, format, type, nullptr);
-        gl.glFramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, m_Texture, 0);
-        gl.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
-                                        m_Renderbuffer);
-        const GLenum status = gl.glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES);
-        gl.glBindTexture(GL_TEXTURE_2D, 0);
-        return status == GL_FRAMEBUFFER_COMPLETE_OES;
-    }
-
-    FramebufferFormatProbe(const FramebufferFormatProbe&) = delete;
-    FramebufferFormatProbe& operator=(const FramebufferFormatProbe&) = delete;
-
-private:
-    GLuint m_Framebuffer = 0;
-    GLuint m_Renderbuffer = 0;
-    GLuint m_Texture = 0;
-};
 
 bool StartsWith(const char* text, size_t length, const char* prefix)
 {
@@ -142,22 +94,14 @@ void ProbeGLES11Capabilities(GraphicsCaps& caps)
 
     caps.shaderCaps = 6;
     caps.maxLights = 8;
-    caps.hasAnisoFilter = has("GL_EXT_texture_filter_anisotropic");
-    caps.maxAnisoLevel = 1;
-    if (caps.hasAnisoFilter)
-    {
-        GLfloat level = 1.0f;
-        if (gGLES11.glGetFloatv != nullptr)
-            gGLES11.glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &level);
-        caps.maxAnisoLevel = int(level);
-    }
+    ProbeGLESAnisotropy(caps, extensions, gGLES11.glGetFloatv);
     caps.maxTexImageUnits = 0;
     caps.maxTexCoords = 2;
     caps.hasMultiTexture = true;
-    caps.maxTexUnits = std::min(8, std::max(1, ReadInteger(GL_MAX_TEXTURE_UNITS, 2)));
-    caps.maxTextureSize = ReadInteger(GL_MAX_TEXTURE_SIZE, 1024);
+    caps.maxTexUnits = std::min(8, std::max(1, ReadES11Integer(GL_MAX_TEXTURE_UNITS, 2)));
+    caps.maxTextureSize = ReadES11Integer(GL_MAX_TEXTURE_SIZE, 1024);
     caps.maxCubeMapSize = 0;
-    caps.maxRenderTextureSize = ReadInteger(GL_MAX_RENDERBUFFER_SIZE_OES, 1024);
+    caps.maxRenderTextureSize = ReadES11Integer(GL_MAX_RENDERBUFFER_SIZE_OES, 1024);
     caps.hasMipLevelBias = has("GL_EXT_texture_lod_bias");
     caps.hasMipMaxLevel = has("GL_APPLE_texture_max_level");
     caps.hasSeparateAlphaBlend = false;
@@ -186,25 +130,12 @@ void ProbeGLES11Capabilities(GraphicsCaps& caps)
     caps.supportsTextureFormat[kTexFormatARGB32] = false;
     caps.supportsTextureFormat[kTexFormatBGR24] = false;
     caps.supportsTextureFormat[kTexFormatAlpha16] = false;
-    const bool s3tc = has("GL_EXT_texture_compression_s3tc");
-    caps.supportsTextureFormat[kTexFormatDXT1] = s3tc || has("GL_EXT_texture_compression_dxt1");
-    caps.supportsTextureFormat[kTexFormatDXT3] = s3tc;
-    caps.supportsTextureFormat[kTexFormatDXT5] = s3tc;
-    const bool pvrtc = has("GL_IMG_texture_compression_pvrtc");
-    for (int format = kTexFormatPVRTC_RGB2; format <= kTexFormatPVRTC_RGBA4; ++format)
-        caps.supportsTextureFormat[format] = pvrtc;
-    caps.supportsTextureFormat[kTexFormatETC_RGB4] = has("GL_OES_compressed_ETC1_RGB8_texture");
-    const bool atc = has("GL_AMD_compressed_ATC_texture") || has("GL_ATI_texture_compression_atitc");
-    caps.supportsTextureFormat[kTexFormatATC_RGB4] = atc;
-    caps.supportsTextureFormat[kTexFormatATC_RGBA8] = atc;
+    ProbeGLESCompressedTextureFormats(caps, extensions);
 
     if (caps.hasRenderToTexture)
     {
         caps.supportsRenderTextureFormat[0] = true;
-        FramebufferFormatProbe probe;
-        caps.supportsRenderTextureFormat[4] = probe.Try(GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5);
-        caps.supportsRenderTextureFormat[5] = probe.Try(GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4);
-        caps.supportsRenderTextureFormat[6] = probe.Try(GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1);
+        FramebufferFormatProbeGLES(FramebufferProbeFunctions(gGLES11)).ProbeSixteenBitFormats(caps);
     }
     const int unsupported[] = {1, 2, 3, 8, 10};
     for (int format : unsupported)
@@ -220,8 +151,8 @@ void ProbeGLES11Capabilities(GraphicsCaps& caps)
 
 int GetFramebufferColorFormat()
 {
-    const int red = ReadInteger(GL_RED_BITS, 0), green = ReadInteger(GL_GREEN_BITS, 0);
-    const int blue = ReadInteger(GL_BLUE_BITS, 0), alpha = ReadInteger(GL_ALPHA_BITS, 0);
+    const int red = ReadES11Integer(GL_RED_BITS, 0), green = ReadES11Integer(GL_GREEN_BITS, 0);
+    const int blue = ReadES11Integer(GL_BLUE_BITS, 0), alpha = ReadES11Integer(GL_ALPHA_BITS, 0);
     return RenderTextureFormatFromChannelBits(red, green, blue, alpha);
 }
 

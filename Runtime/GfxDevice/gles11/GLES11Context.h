@@ -21,6 +21,21 @@ struct GLES11ContextServices
     void (*setQuitRequested)(bool value) = nullptr;
 };
 void SetGLES11ContextServices(const GLES11ContextServices& services);
+
+// Holds the shell's quit flag set while a context of either OpenGL ES device is made (window
+// messages during set-up must not run a frame) and puts the saved value back when set-up ends,
+// failed or not: a failed set-up must not leave the player running no frame without saying why.
+class GLESContextQuitFlagHold
+{
+public:
+    GLESContextQuitFlagHold();
+    ~GLESContextQuitFlagHold();
+    GLESContextQuitFlagHold(const GLESContextQuitFlagHold&) = delete;
+    GLESContextQuitFlagHold& operator=(const GLESContextQuitFlagHold&) = delete;
+
+private:
+    bool m_Saved;
+};
 const GLES11ContextServices& GetGLES11ContextServices();
 
 const GLES11ContextRecord& GetGLES11Context();

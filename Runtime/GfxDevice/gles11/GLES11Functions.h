@@ -8,22 +8,9 @@
 #include <EGL/egl.h>
 #include <GLES/gl.h>
 #include <GLES/glext.h>
+#include "Runtime/GfxDevice/EGLContextFunctions.h"
 
-#define VORNA_GLES11_EGL_FUNCTIONS(X) \
-    X(EGLint, eglGetError, (), ()) \
-    X(EGLDisplay, eglGetDisplay, (EGLNativeDisplayType display), (display)) \
-    X(EGLBoolean, eglInitialize, (EGLDisplay d, EGLint* major, EGLint* minor), (d, major, minor)) \
-    X(EGLBoolean, eglTerminate, (EGLDisplay d), (d)) \
-    X(EGLBoolean, eglChooseConfig, (EGLDisplay d, const EGLint* attribs, EGLConfig* configs, EGLint size, EGLint* count), \
-      (d, attribs, configs, size, count)) \
-    X(EGLSurface, eglCreateWindowSurface, (EGLDisplay d, EGLConfig c, EGLNativeWindowType w, const EGLint* attribs), \
-      (d, c, w, attribs)) \
-    X(EGLBoolean, eglDestroySurface, (EGLDisplay d, EGLSurface s), (d, s)) \
-    X(EGLContext, eglCreateContext, (EGLDisplay d, EGLConfig c, EGLContext share, const EGLint* attribs), \
-      (d, c, share, attribs)) \
-    X(EGLBoolean, eglDestroyContext, (EGLDisplay d, EGLContext c), (d, c)) \
-    X(EGLBoolean, eglMakeCurrent, (EGLDisplay d, EGLSurface draw, EGLSurface read, EGLContext c), (d, draw, read, c)) \
-    X(EGLBoolean, eglSwapBuffers, (EGLDisplay d, EGLSurface s), (d, s))
+#define VORNA_GLES11_EGL_FUNCTIONS(X) VORNA_EGL_CONTEXT_FUNCTIONS(X)
 
 #define VORNA_GLES11_GL_FUNCTIONS(X) \
     X(const GLubyte*, glGetString, (GLenum name), (name)) \

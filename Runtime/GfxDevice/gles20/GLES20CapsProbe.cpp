@@ -6,15 +6,7 @@
 
 namespace
 {
-// An integer from the driver, or the fallback when the entry is missing or the read fails.
-int ReadInteger(GLenum name, int fallback)
-{
-    if (gGLES20.glGetIntegerv == nullptr)
-        return fallback;
-    GLint value = fallback;
-    gGLES20.glGetIntegerv(name, &value);
-    return value;
-}
+int ReadES20Integer(GLenum name, int fallback) { return ReadGLESInteger(gGLES20.glGetIntegerv, name, fallback); }
 
 bool HasFramebufferEntryPoints(const GLES20Functions& gl)
 {
@@ -28,42 +20,13 @@ bool HasFramebufferEntryPoints(const GLES20Functions& gl)
 }
 
 ProbeGLES20FramebufferFormat::ProbeGLES20FramebufferFormat()
+    : FramebufferFormatProbeGLES({gGLES20.glGenFramebuffers, gGLES20.glBindFramebuffer, gGLES20.glDeleteFramebuffers,
+                                  gGLES20.glGenRenderbuffers, gGLES20.glBindRenderbuffer, gGLES20.glDeleteRenderbuffers,
+                                  gGLES20.glRenderbufferStorage, gGLES20.glCheckFramebufferStatus,
+                                  gGLES20.glFramebufferTexture2D, gGLES20.glFramebufferRenderbuffer,
+                                  gGLES20.glGenTextures, gGLES20.glDeleteTextures, gGLES20.glBindTexture,
+                                  gGLES20.glTexParameteri, gGLES20.glTexImage2D, nullptr})
 {
-    const GLES20Functions& gl = gGLES20;
-    gl.glGenFramebuffers(1, &m_Framebuffer);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-    gl.glGenRenderbuffers(1, &m_Renderbuffer);
-    gl.glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffer);
-    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, 8, 8);
-    gl.glGenTextures(1, &m_Texture);
-}
-
-ProbeGLES20FramebufferFormat::~ProbeGLES20FramebufferFormat()
-{
-    const GLES20Functions& gl = gGLES20;
-    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.glDeleteFramebuffers(1, &m_Framebuffer);
-    gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    gl.glDeleteRenderbuffers(1, &m_Renderbuffer);
-    gl.glDeleteTextures(1, &m_Texture);
-}
-
-bool ProbeGLES20FramebufferFormat::Probe(GLint internalFormat, GLenum format, GLenum type) const
-{
-    const GLES20Functions& gl = gGLES20;
-    gl.glBindTexture(GL_TEXTURE_2D, m_Texture);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, 8, 8, 0, format, type, nullptr);
-    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_Texture, 0);
-    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Renderbuffer);
-    const GLenum status = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    gl.glBindTexture(GL_TEXTURE_2D, 0);
-    return status == GL_FRAMEBUFFER_COMPLETE;
 }
 
 void ProbeGLES20Capabilities(GraphicsCaps& caps)
@@ -78,20 +41,12 @@ void ProbeGLES20Capabilities(GraphicsCaps& caps)
     caps.maxLights = 4;
     caps.hasMultiTexture = true;
 
-    caps.hasAnisoFilter = has("GL_EXT_texture_filter_anisotropic");
-    caps.maxAnisoLevel = 1;
-    if (caps.hasAnisoFilter)
-    {
-        GLfloat level = 1.0f;
-        if (gGLES20.glGetFloatv != nullptr)
-            gGLES20.glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &level);
-        caps.maxAnisoLevel = int(level);
-    }
-    caps.maxTexImageUnits = std::min(8, std::max(1, ReadInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 8)));
+    ProbeGLESAnisotropy(caps, extensions, gGLES20.glGetFloatv);
+    caps.maxTexImageUnits = std::min(8, std::max(1, ReadES20Integer(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 8)));
     caps.maxTexCoords = caps.maxTexUnits = caps.maxTexImageUnits;
-    caps.maxTextureSize = ReadInteger(GL_MAX_TEXTURE_SIZE, caps.maxTextureSize);
-    caps.maxCubeMapSize = ReadInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE, caps.maxCubeMapSize);
-    caps.maxRenderTextureSize = ReadInteger(GL_MAX_RENDERBUFFER_SIZE, caps.maxRenderTextureSize);
+    caps.maxTextureSize = ReadES20Integer(GL_MAX_TEXTURE_SIZE, caps.maxTextureSize);
+    caps.maxCubeMapSize = ReadES20Integer(GL_MAX_CUBE_MAP_TEXTURE_SIZE, caps.maxCubeMapSize);
+    caps.maxRenderTextureSize = ReadES20Integer(GL_MAX_RENDERBUFFER_SIZE, caps.maxRenderTextureSize);
 
     caps.hasMipLevelBias = has("GL_EXT_texture_lod_bias");
     caps.hasMipMaxLevel = has("GL_APPLE_texture_max_level");
@@ -121,17 +76,9 @@ void ProbeGLES20Capabilities(GraphicsCaps& caps)
     caps.supportsTextureFormat[kTexFormatAlpha16] = false;
     // Float textures go up as half floats.
     caps.supportsTextureFormat[kTexFormatARGBFloat] = has("GL_OES_texture_half_float");
-    const bool s3tc = has("GL_EXT_texture_compression_s3tc");
-    caps.supportsTextureFormat[kTexFormatDXT1] = s3tc || has("GL_EXT_texture_compression_dxt1");
-    caps.supportsTextureFormat[kTexFormatDXT3] = s3tc || has("GL_CHROMIUM_texture_compression_dxt3");
-    caps.supportsTextureFormat[kTexFormatDXT5] = s3tc || has("GL_CHROMIUM_texture_compression_dxt5");
-    const bool pvrtc = has("GL_IMG_texture_compression_pvrtc");
-    for (int format = kTexFormatPVRTC_RGB2; format <= kTexFormatPVRTC_RGBA4; ++format)
-        caps.supportsTextureFormat[format] = pvrtc;
-    caps.supportsTextureFormat[kTexFormatETC_RGB4] = has("GL_OES_compressed_ETC1_RGB8_texture");
-    const bool atc = has("GL_AMD_compressed_ATC_texture") || has("GL_ATI_texture_compression_atitc");
-    caps.supportsTextureFormat[kTexFormatATC_RGB4] = atc;
-    caps.supportsTextureFormat[kTexFormatATC_RGBA8] = atc;
+    ProbeGLESCompressedTextureFormats(caps, extensions);
+    caps.supportsTextureFormat[kTexFormatDXT3] |= has("GL_CHROMIUM_texture_compression_dxt3");
+    caps.supportsTextureFormat[kTexFormatDXT5] |= has("GL_CHROMIUM_texture_compression_dxt5");
 
     caps.supportsRenderTextureFormat[0] = true;
     const bool halfFloat = has("GL_EXT_color_buffer_half_float") && has("GL_OES_texture_half_float");
@@ -144,10 +91,7 @@ void ProbeGLES20Capabilities(GraphicsCaps& caps)
 
     if (caps.hasRenderToTexture)
     {
-        ProbeGLES20FramebufferFormat probe;
-        caps.supportsRenderTextureFormat[4] = probe.Probe(GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5);
-        caps.supportsRenderTextureFormat[5] = probe.Probe(GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4);
-        caps.supportsRenderTextureFormat[6] = probe.Probe(GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1);
+        ProbeGLES20FramebufferFormat().ProbeSixteenBitFormats(caps);
     }
 
     caps.hasNativeDepthTexture = has("GL_OES_depth_texture") || has("GL_GOOGLE_depth_texture");
@@ -177,7 +121,7 @@ void ProbeGLES20Capabilities(GraphicsCaps& caps)
 
     es.hasNVDrawBuffers = has("GL_NV_draw_buffers") && has("GL_NV_fbo_color_attachments");
     if (es.hasNVDrawBuffers)
-        caps.maxMRTs = std::min(4, std::max(1, ReadInteger(GL_MAX_DRAW_BUFFERS_NV, 1)));
+        caps.maxMRTs = std::min(4, std::max(1, ReadES20Integer(GL_MAX_DRAW_BUFFERS_NV, 1)));
 
     const bool adreno = rendererHas("Adreno"), mali = rendererHas("Mali");
     const bool powerVR = rendererHas("PowerVR"), tegra = rendererHas("Tegra");
@@ -194,6 +138,6 @@ void ProbeGLES20Capabilities(GraphicsCaps& caps)
 
     caps.hasTimerQuery = ProbeGLES20TimerQuery(extensions);
 
-    es.maxVertexAttribs = ReadInteger(GL_MAX_VERTEX_ATTRIBS, es.maxVertexAttribs);
-    es.maxVaryingVectors = ReadInteger(GL_MAX_VARYING_VECTORS, es.maxVaryingVectors);
+    es.maxVertexAttribs = ReadES20Integer(GL_MAX_VERTEX_ATTRIBS, es.maxVertexAttribs);
+    es.maxVaryingVectors = ReadES20Integer(GL_MAX_VARYING_VECTORS, es.maxVaryingVectors);
 }

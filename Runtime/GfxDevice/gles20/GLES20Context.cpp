@@ -7,37 +7,6 @@
 namespace
 {
 GLES20ContextRecord s_GLES20Context;
-
-// Holds the shell's quit flag set while the context is made (window messages during set-up must
-// not run a frame) and puts the saved value back when set-up ends: a failed set-up must not leave
-// the player running no frame without saying why.
-class GLES20QuitFlagHold
-{
-public:
-    GLES20QuitFlagHold() : m_Services(GetGLES11ContextServices())
-    {
-        m_Saved = m_Services.getQuitRequested != nullptr && m_Services.getQuitRequested();
-        if (m_Services.setQuitRequested != nullptr)
-            m_Services.setQuitRequested(true);
-    }
-    ~GLES20QuitFlagHold()
-    {
-        if (m_Services.setQuitRequested != nullptr)
-            m_Services.setQuitRequested(m_Saved);
-    }
-    GLES20QuitFlagHold(const GLES20QuitFlagHold&) = delete;
-    GLES20QuitFlagHold& operator=(const GLES20QuitFlagHold&) = delete;
-
-private:
-    const GLES11ContextServices& m_Services;
-    bool m_Saved = false;
-};
-
-bool FailGLES20Context(const char* line)
-{
-    LogPrintf("%s", line);
-    return false;
-}
 }
 
 const GLES20ContextRecord& GetGLES20Context() { return s_GLES20Context; }
@@ -58,18 +27,15 @@ bool CreateEGLWindowContext(HWND window)
 {
     DestroyEGLContext();
     const GLES20Functions& egl = gGLES20;
-    const EGLint configAttributes[] = {EGL_LEVEL, 0, EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, 4,
-                                       EGL_NATIVE_RENDERABLE, 0, EGL_DEPTH_SIZE, 16, EGL_NONE};
-    const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-
     HDC dc = window != nullptr ? GetDC(window) : nullptr;
     if (egl.eglGetDisplay != nullptr)
         s_GLES20Context.display = egl.eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(dc));
     if (s_GLES20Context.display == nullptr)
-        return FailGLES20Context("GLES20: eglGetDisplay failed\n");
+        return FailEGLStep("GLES20", "eglGetDisplay");
 
-    GLES20QuitFlagHold hold;
-    return CompleteEGLWindowContext(egl, s_GLES20Context, window, "GLES20", configAttributes, contextAttributes);
+    GLESContextQuitFlagHold hold;
+    return CompleteEGLWindowContext(egl, s_GLES20Context, window, "GLES20", kEGLWindowConfigAttributes,
+                                    kEGLWindowContextAttributes);
 }
 
 void DestroyEGLContext()

@@ -44,6 +44,40 @@ inline ShaderChannelBindings TexCoordChunkBindings(bool remapped)
     return natural;
 }
 
+// The passes the coordinate-source cases draw a chunk of position, colour and both UV sets with:
+// crossed, unit 0 reading the second UV set and unit 1 the first, without the colour input; and
+// straight, both units on the first UV set, with the colour input. vertexSlot is where the
+// backend's passes bind the position.
+struct CoordinateSourcePasses
+{
+    ShaderChannelBindings crossed, straight;
+    explicit CoordinateSourcePasses(int vertexSlot)
+    {
+        crossed.Bind(kShaderChannelVertex, vertexSlot);
+        crossed.Bind(kShaderChannelTexCoord1, ShaderChannelBindings::kSlotFirstStageTexCoord + 0);
+        crossed.Bind(kShaderChannelTexCoord0, ShaderChannelBindings::kSlotFirstStageTexCoord + 1);
+        straight.Bind(kShaderChannelVertex, vertexSlot);
+        straight.Bind(kShaderChannelColor, 2);
+        straight.Bind(kShaderChannelTexCoord0, ShaderChannelBindings::kSlotFirstStageTexCoord + 0);
+        straight.Bind(kShaderChannelTexCoord0, ShaderChannelBindings::kSlotFirstStageTexCoord + 1);
+    }
+};
+
+// Gets a strip chunk of three zeroed vertices of position, colour and both UV sets, releases it
+// and draws it with the pass's channels; false when no chunk is handed out.
+inline bool DrawCoordinateSourceChunk(DynamicVBO& dynamic, const ShaderChannelBindings& channels)
+{
+    const UInt32 mask = 1u << kShaderChannelVertex | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0 |
+                        1u << kShaderChannelTexCoord1;
+    void* vertices = nullptr;
+    if (!dynamic.GetChunk(mask, 3, 0, kDrawTriangleStrip, &vertices, nullptr) || vertices == nullptr)
+        return false;
+    std::memset(vertices, 0, 3 * (12 + 4 + 8 + 8));
+    dynamic.ReleaseChunk(3, 0);
+    dynamic.DrawChunk(channels);
+    return true;
+}
+
 // The first and last columns of a window of size columns drawn by a program that writes set 1's
 // (u, v, 0, 1): u of the column centre and v where unit 1 is fed; (0, 0) where it is not.
 inline void ExpectTexCoordColumns(const unsigned char left[4], const unsigned char right[4], int size, bool fed, float v)

@@ -68,3 +68,35 @@ TEST(D3D9ShaderConstantCache, UploadsOnlyChangesInContiguousRanges)
     EXPECT_EQ(1u, vertex.GetPendingRangeCount());
     vertex.Flush(d3d);
 }
+
+TEST(D3D9ShaderConstantCache, TheLayerTakesOnlyRangesInsideEachRegisterFile)
+{
+    D3D9TestEnvironment env;
+    ASSERT_NE(nullptr, env.CreateDevice());
+    IDirect3DDevice9* d3d = GetD3D9Device();
+    ASSERT_NE(nullptr, d3d);
+    const float floats[8] = {};
+    const int ints[8] = {};
+    // 256 vertex and 224 pixel float registers, 16 integer ones each; a start near 2^32 whose
+    // end wraps past zero is outside too.
+    const struct
+    {
+        UINT start, count;
+        HRESULT vertexF, pixelF, vertexI, pixelI;
+    } cases[] = {
+        {14, 2, S_OK, S_OK, S_OK, S_OK},
+        {15, 2, S_OK, S_OK, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL},
+        {223, 1, S_OK, S_OK, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL},
+        {223, 2, S_OK, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL},
+        {255, 2, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL},
+        {0xFFFFFFFFu, 2, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.start);
+        EXPECT_EQ(c.vertexF, d3d->SetVertexShaderConstantF(c.start, floats, c.count));
+        EXPECT_EQ(c.pixelF, d3d->SetPixelShaderConstantF(c.start, floats, c.count));
+        EXPECT_EQ(c.vertexI, d3d->SetVertexShaderConstantI(c.start, ints, c.count));
+        EXPECT_EQ(c.pixelI, d3d->SetPixelShaderConstantI(c.start, ints, c.count));
+    }
+}

@@ -13,68 +13,18 @@
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Tests/GfxDevice/Support/PositionMesh.h"
-#include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
+#include "Tests/GfxDevice/Support/TexCoordChunk.h"
+#include "Tests/GfxDevice/Support/VBOTestDevice.h"
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace
 {
-struct D3D9BufferDevice
-{
-    D3D9TestEnvironment env;
-    D3D9GfxDevice* device = static_cast<D3D9GfxDevice*>(env.CreateDevice());
-    ScopedGfxDevice current{device};
-    D3D9BufferDevice()
-    {
-        if (device != nullptr)
-            device->InvalidateState();
-    }
-    ~D3D9BufferDevice()
-    {
-        for (VBO* vbo : made)
-            device->DeleteVBO(vbo);
-    }
-    D3D9VBO& NewVBO()
-    {
-        made.push_back(device->CreateVBO());
-        return *static_cast<D3D9VBO*>(made.back());
-    }
-    std::vector<VBO*> made;
-};
+typedef VBOTestDevice<D3D9TestEnvironment, D3D9GfxDevice, D3D9VBO> D3D9BufferDevice;
 
-ShaderChannelBindings PositionBindings(bool withColor = false)
-{
-    ShaderChannelBindings bindings;
-    bindings.Bind(kShaderChannelVertex, 1);
-    if (withColor)
-        bindings.Bind(kShaderChannelColor, 2);
-    return bindings;
-}
+ShaderChannelBindings PositionBindings(bool withColor = false) { return PositionPassBindings(1, withColor); }
 
-std::vector<D3D9Call> LocksOf(const D3D9Layer& layer, const void* buffer)
-{
-    std::vector<D3D9Call> locks;
-    for (const D3D9Call& call : layer.CallsNamed("Lock"))
-        if (call.args[0] == int64_t(reinterpret_cast<uintptr_t>(buffer)))
-            locks.push_back(call);
-    return locks;
-}
-
-std::vector<UINT> AllDrawnVertices(const D3D9Layer& layer)
-{
-    std::vector<UINT> vertices;
-    for (const D3D9DrawRecord& draw : layer.draws)
-        vertices.insert(vertices.end(), draw.vertices.begin(), draw.vertices.end());
-    return vertices;
-}
-
-std::vector<UINT> ExpandQuads(const std::vector<UInt16>& quads)
-{
-    std::vector<UINT> triangles;
-    for (size_t q = 0; q + 3 < quads.size(); q += 4)
-        triangles.insert(triangles.end(), {quads[q], quads[q + 1], quads[q + 2], quads[q], quads[q + 2], quads[q + 3]});
-    return triangles;
-}
+std::vector<D3D9Call> LocksOf(const D3D9Layer& layer, const void* buffer) { return CallsOn(layer, "Lock", buffer); }
 }  // namespace
 
 // Dynamic buffer ----------------------------------------------------------------------------------
@@ -155,6 +105,33 @@ TEST(DynamicD3D9VBO, EmptyChunksDrawNothingAndQuadsUseTheQuadsIndexBuffer)
     EXPECT_EQ(5.0f, first[2]);
 }
 
+TEST(DynamicD3D9VBO, AChunkWhoseBytesOverflowIsRefusedAndLeavesTheRingsAsTheyWere)
+{
+    D3D9BufferDevice fixture;
+    ASSERT_NE(nullptr, fixture.device);
+    DynamicVBO& dynamic = fixture.device->GetDynamicVBO();
+    DynamicD3D9VBO& d3d = static_cast<DynamicD3D9VBO&>(dynamic);
+    const UInt32 positionMask = 1u << kShaderChannelVertex;
+    int marker = 0;
+    void* vertices = &marker;
+    void* indices = &marker;
+    // 0x15555556 vertices of 12 bytes are 2^32 + 8 bytes, and 0x80000004 indices 2^32 + 8 bytes:
+    // 8 bytes each once cut to 32 bits, far less than the caller would write.
+    EXPECT_FALSE(dynamic.GetChunk(positionMask, 0x15555556u, 0, kDrawTriangleStrip, &vertices, nullptr));
+    EXPECT_EQ(nullptr, vertices);
+    vertices = &marker;
+    EXPECT_FALSE(dynamic.GetChunk(positionMask, 4, 0x80000004u, kDrawIndexedTriangles, &vertices, &indices));
+    EXPECT_EQ(nullptr, vertices);
+    EXPECT_EQ(nullptr, indices);
+    EXPECT_EQ(1048576u, d3d.GetVertexBufferCapacity());
+    // Nothing is left locked: the next chunk is handed out at the start and drawn.
+    ASSERT_TRUE(dynamic.GetChunk(positionMask, 3, 0, kDrawTriangleStrip, &vertices, nullptr));
+    dynamic.ReleaseChunk(3, 0);
+    dynamic.DrawChunk(ShaderChannelBindings());
+    EXPECT_EQ(1u, fixture.env.layer.draws.size());
+    EXPECT_EQ(36u, d3d.GetVertexWriteOffset());
+}
+
 TEST(DynamicD3D9VBO, AChunkTakesItsCoordinateSourcesAndVertexColourFromThePassBindings)
 {
     D3D9BufferDevice fixture;
@@ -166,19 +143,8 @@ TEST(DynamicD3D9VBO, AChunkTakesItsCoordinateSourcesAndVertexColourFromThePassBi
     device.SetTexture(kShaderFragment, 0, 0, 0, kTexDim2D, 0.0f);
     device.SetTexture(kShaderFragment, 1, 1, 0, kTexDim2D, 0.0f);
     DynamicVBO& dynamic = device.GetDynamicVBO();
-    const UInt32 mask = 1u << kShaderChannelVertex | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0 |
-                        1u << kShaderChannelTexCoord1;
-    // Unit 0 reads the second UV set and unit 1 the first; no colour input.
-    ShaderChannelBindings crossed;
-    crossed.Bind(kShaderChannelVertex, 1);
-    crossed.Bind(kShaderChannelTexCoord1, ShaderChannelBindings::kSlotFirstStageTexCoord + 0);
-    crossed.Bind(kShaderChannelTexCoord0, ShaderChannelBindings::kSlotFirstStageTexCoord + 1);
-    // Both units on the first UV set, with the colour input.
-    ShaderChannelBindings straight;
-    straight.Bind(kShaderChannelVertex, 1);
-    straight.Bind(kShaderChannelColor, 2);
-    straight.Bind(kShaderChannelTexCoord0, ShaderChannelBindings::kSlotFirstStageTexCoord + 0);
-    straight.Bind(kShaderChannelTexCoord0, ShaderChannelBindings::kSlotFirstStageTexCoord + 1);
+    const CoordinateSourcePasses passes(1);
+    const ShaderChannelBindings &crossed = passes.crossed, &straight = passes.straight;
     struct Case
     {
         const ShaderChannelBindings* channels;
@@ -189,11 +155,7 @@ TEST(DynamicD3D9VBO, AChunkTakesItsCoordinateSourcesAndVertexColourFromThePassBi
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
     {
         SCOPED_TRACE(i);
-        void* vertices = nullptr;
-        ASSERT_TRUE(dynamic.GetChunk(mask, 3, 0, kDrawTriangleStrip, &vertices, nullptr));
-        std::memset(vertices, 0, 3 * (12 + 4 + 8 + 8));
-        dynamic.ReleaseChunk(3, 0);
-        dynamic.DrawChunk(*cases[i].channels);
+        ASSERT_TRUE(DrawCoordinateSourceChunk(dynamic, *cases[i].channels));
         const FixedFunctionStateD3D9& key = device.GetFixedFunctionKey();
         EXPECT_EQ(cases[i].source0, key.GetTexSource(0));
         EXPECT_EQ(cases[i].source1, key.GetTexSource(1));
@@ -234,9 +196,8 @@ TEST(D3D9VBO, QuadMeshesAreConvertedOnEveryDrawFromAReadableIndexBuffer)
 {
     D3D9BufferDevice fixture;
     ASSERT_NE(nullptr, fixture.device);
-    D3D9VBO& vbo = fixture.NewVBO();
     PositionMesh mesh(8);
-    vbo.UpdateVertexData(mesh.data);
+    D3D9VBO& vbo = fixture.NewVBO(mesh.data);
     const std::vector<UInt16> quads = {0, 1, 2, 3, 4, 5, 6, 7};
     vbo.UpdateIndexData({quads.data(), UInt32(quads.size()), 1u << kPrimitiveQuads});
     EXPECT_EQ(0u, vbo.GetIndexBuffer()->GetUsage() & D3DUSAGE_WRITEONLY);
@@ -251,13 +212,44 @@ TEST(D3D9VBO, QuadMeshesAreConvertedOnEveryDrawFromAReadableIndexBuffer)
     EXPECT_EQ(DWORD(D3DUSAGE_WRITEONLY), vbo.GetIndexBuffer()->GetUsage() & D3DUSAGE_WRITEONLY);
 }
 
+TEST(D3D9VBO, ARangeOutsideTheMeshIndicesDrawsNothing)
+{
+    D3D9BufferDevice fixture;
+    ASSERT_NE(nullptr, fixture.device);
+    PositionMesh mesh(12);
+    D3D9VBO& vbo = fixture.NewVBO(mesh.data);
+    const std::vector<UInt16> indices = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    vbo.UpdateIndexData({indices.data(), 12, (1u << kPrimitiveTriangles) | (1u << kPrimitiveQuads)});
+    // The ranges come from the mesh's sub-mesh records; the layer fails the test on a read or a
+    // lock outside the 24 bytes of indices.
+    const struct
+    {
+        const char* name;
+        UInt32 firstIndexByte, indexCount;
+        GfxPrimitiveType topology;
+    } cases[] = {
+        {"triangles reaching past the end", 16, 6, kPrimitiveTriangles},
+        {"a first index past the end", 26, 3, kPrimitiveTriangles},
+        {"an odd first byte", 3, 3, kPrimitiveTriangles},
+        {"quads reaching past the end", 16, 8, kPrimitiveQuads},
+    };
+    for (const auto& c : cases)
+    {
+        vbo.DrawVBO(PositionBindings(), c.firstIndexByte, c.indexCount, c.topology, 0, 12);
+        EXPECT_TRUE(fixture.env.layer.draws.empty()) << c.name;
+    }
+    // The last triangles and quad of the indices are still drawn.
+    vbo.DrawVBO(PositionBindings(), 12, 6, kPrimitiveTriangles, 0, 12);
+    vbo.DrawVBO(PositionBindings(), 16, 4, kPrimitiveQuads, 0, 12);
+    EXPECT_EQ((std::vector<uint32_t>{6, 7, 8, 9, 10, 11, 8, 9, 10, 8, 10, 11}), AllDrawnVertices(fixture.env.layer));
+}
+
 TEST(D3D9VBO, LongQuadAndListDrawsGoOutInPiecesAndLongStripsAreRefused)
 {
     D3D9BufferDevice fixture;
     ASSERT_NE(nullptr, fixture.device);
-    D3D9VBO& vbo = fixture.NewVBO();
     PositionMesh mesh(1000);
-    vbo.UpdateVertexData(mesh.data);
+    D3D9VBO& vbo = fixture.NewVBO(mesh.data);
     // 17,500 quads over 1000 vertices.
     std::vector<UInt16> quads;
     for (UInt16 q = 0; q < 17500; ++q)
@@ -293,9 +285,8 @@ TEST(D3D9VBO, MissingColoursFetchWhiteUnlessNoStreamIsFree)
 {
     D3D9BufferDevice fixture;
     ASSERT_NE(nullptr, fixture.device);
-    D3D9VBO& vbo = fixture.NewVBO();
     PositionMesh mesh(3);
-    vbo.UpdateVertexData(mesh.data);
+    D3D9VBO& vbo = fixture.NewVBO(mesh.data);
     const UInt16 triangle[3] = {0, 1, 2};
     vbo.UpdateIndexData({triangle, 3, 1u << kPrimitiveTriangles});
     vbo.DrawVBO(PositionBindings(true), 0, 3, kPrimitiveTriangles, 0, 3);
@@ -387,9 +378,8 @@ TEST(D3D9VBO, StatisticsFollowThePrimitiveTable)
         SCOPED_TRACE(int(c.topology));
         D3D9BufferDevice fixture;
         ASSERT_NE(nullptr, fixture.device);
-        D3D9VBO& vbo = fixture.NewVBO();
         PositionMesh mesh(8);
-        vbo.UpdateVertexData(mesh.data);
+        D3D9VBO& vbo = fixture.NewVBO(mesh.data);
         const UInt16 indices[8] = {0, 1, 2, 3, 4, 5, 6, 7};
         vbo.UpdateIndexData({indices, c.indexCount, 1u << c.topology});
         GfxFrameStatistics& stats = fixture.device->GetFrameStats();

@@ -5,33 +5,12 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
+#include "Tests/GfxDevice/Support/TimerQueryTestDevice.h"
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
 
 namespace
 {
-// A device with timer queries whose GPU clock ticks at 1 MHz (1000 ns per tick).
-struct TimerQueryDevice
-{
-    D3D9TestEnvironment env;
-    D3D9GfxDevice* device = nullptr;
-    TimerQueryDevice()
-    {
-        env.layer.timestampFrequency = 1000000;
-        device = static_cast<D3D9GfxDevice*>(env.CreateDevice());
-    }
-    // Measures q at GPU time `ticks`.
-    void MeasureAt(GfxTimerQuery& q, uint64_t ticks)
-    {
-        env.layer.gpuTimestamp = ticks;
-        q.Measure();
-    }
-    void BeginAt(uint64_t ticks)
-    {
-        env.layer.gpuTimestamp = ticks;
-        device->BeginTimerQueries();
-    }
-};
-const UInt64 kNotReady = GfxTimerQuery::kInvalidTime;
+typedef TimerQueryTestDevice<D3D9TestEnvironment, D3D9GfxDevice> TimerQueryDevice;
 }  // namespace
 
 TEST(D3D9TimerQueries, ElapsedTimesChainInMeasuringOrder)
@@ -41,20 +20,17 @@ TEST(D3D9TimerQueries, ElapsedTimesChainInMeasuringOrder)
     ASSERT_TRUE(gGraphicsCaps.hasTimerQuery);
     GfxTimerQuery* first = fixture.device->CreateTimerQuery();
     GfxTimerQuery* second = fixture.device->CreateTimerQuery();
-    fixture.BeginAt(100);
-    fixture.MeasureAt(*first, 101);
-    fixture.MeasureAt(*second, 104);
+    fixture.BeginAndMeasure(100, {{first, 101}, {second, 104}});
     // Not ended: nothing to resolve yet, waiting or not.
-    EXPECT_EQ(kNotReady, second->GetElapsed(0));
-    EXPECT_EQ(kNotReady, first->GetElapsed(1));
+    EXPECT_EQ(kTimerQueryNotReady, second->GetElapsed(0));
+    EXPECT_EQ(kTimerQueryNotReady, first->GetElapsed(1));
     fixture.device->EndTimerQueries();
     // The ring query opens the chain (from no previous time stamp: 0), then one tick, then three.
     EXPECT_EQ(3000u, second->GetElapsed(0));
     EXPECT_EQ(1000u, first->GetElapsed(0));
 
     // The next frame's ring query absorbs the gap since the last resolved time stamp.
-    fixture.BeginAt(500);
-    fixture.MeasureAt(*first, 502);
+    fixture.BeginAndMeasure(500, {{first, 502}});
     fixture.device->EndTimerQueries();
     EXPECT_EQ(2000u, first->GetElapsed(0));
     fixture.device->DeleteTimerQuery(first);
@@ -65,33 +41,20 @@ TEST(D3D9TimerQueries, WaitingResolvesEveryEarlierQueryAndFailuresRestartTheChai
 {
     TimerQueryDevice fixture;
     ASSERT_NE(nullptr, fixture.device);
-    D3D9Layer& layer = fixture.env.layer;
     GfxTimerQuery* queries[3];
     for (GfxTimerQuery*& q : queries)
         q = fixture.device->CreateTimerQuery();
-    layer.queryBusyAnswers = 2;
-    fixture.BeginAt(10);
-    fixture.MeasureAt(*queries[0], 12);
-    fixture.MeasureAt(*queries[1], 15);
-    fixture.MeasureAt(*queries[2], 20);
-    layer.queryBusyAnswers = 0;
-    fixture.device->EndTimerQueries();
+    fixture.MeasureBusyFrame(queries);
     // The GPU has not passed the ring query yet: without waiting, nothing.
-    EXPECT_EQ(kNotReady, queries[1]->GetElapsed(0));
+    EXPECT_EQ(kTimerQueryNotReady, queries[1]->GetElapsed(0));
     // Waiting for the second resolves the ring query and the first on the way.
     EXPECT_EQ(3000u, queries[1]->GetElapsed(1));
     EXPECT_EQ(2000u, queries[0]->GetElapsed(0));
-    EXPECT_EQ(kNotReady, queries[2]->GetElapsed(0));
+    EXPECT_EQ(kTimerQueryNotReady, queries[2]->GetElapsed(0));
     EXPECT_EQ(5000u, queries[2]->GetElapsed(1));
 
     // A lost device answers 0 and restarts the chain: the next delta starts from nothing.
-    fixture.BeginAt(30);
-    fixture.MeasureAt(*queries[0], 31);
-    fixture.MeasureAt(*queries[1], 33);
-    fixture.device->EndTimerQueries();
-    layer.queryDataResults = {D3DERR_DEVICELOST, D3DERR_DEVICELOST};
-    EXPECT_EQ(0u, queries[0]->GetElapsed(1));
-    EXPECT_EQ(0u, queries[1]->GetElapsed(1));
+    fixture.ExpectFailedReadsAnswerZero(queries, D3DERR_DEVICELOST);
     for (GfxTimerQuery* q : queries)
         fixture.device->DeleteTimerQuery(q);
 }
@@ -105,13 +68,11 @@ TEST(D3D9TimerQueries, RemeasuringResolvesTheEarlierMeasurementFirst)
     GfxTimerQuery* other = fixture.device->CreateTimerQuery();
     // Each time stamp is busy once after its issue.
     layer.queryBusyAnswers = 1;
-    fixture.BeginAt(1);
-    fixture.MeasureAt(*q, 3);
-    fixture.MeasureAt(*other, 4);
+    fixture.BeginAndMeasure(1, {{q, 3}, {other, 4}});
     fixture.device->EndTimerQueries();
     // Still busy at the next frame's start: the non-waiting pass resolves nothing.
     fixture.BeginAt(9);
-    EXPECT_EQ(kNotReady, q->GetElapsed(0));
+    EXPECT_EQ(kTimerQueryNotReady, q->GetElapsed(0));
     layer.calls.clear();
     // Measuring again waits for the earlier measurement first (a flushing GetData), then issues.
     fixture.MeasureAt(*q, 12);
@@ -120,10 +81,10 @@ TEST(D3D9TimerQueries, RemeasuringResolvesTheEarlierMeasurementFirst)
     EXPECT_EQ(int64_t(D3DGETDATA_FLUSH), reads[0].args[2]);
     EXPECT_EQ("GetData Issue", layer.CallNames());
     // The other query, measured after q's first measurement, stays pending until asked.
-    EXPECT_EQ(kNotReady, other->GetElapsed(0));
+    EXPECT_EQ(kTimerQueryNotReady, other->GetElapsed(0));
     EXPECT_EQ(1000u, other->GetElapsed(1));
     // q's new measurement belongs to a frame that has not ended.
-    EXPECT_EQ(kNotReady, q->GetElapsed(1));
+    EXPECT_EQ(kTimerQueryNotReady, q->GetElapsed(1));
     fixture.device->DeleteTimerQuery(q);
     fixture.device->DeleteTimerQuery(other);
 }
@@ -135,17 +96,14 @@ TEST(D3D9TimerQueries, DeletionAndResetLeaveTheChainUsable)
     D3D9Layer& layer = fixture.env.layer;
     GfxTimerQuery* kept = fixture.device->CreateTimerQuery();
     GfxTimerQuery* dropped = fixture.device->CreateTimerQuery();
-    fixture.BeginAt(100);
-    fixture.MeasureAt(*dropped, 150);
-    fixture.MeasureAt(*kept, 160);
+    fixture.BeginAndMeasure(100, {{dropped, 150}, {kept, 160}});
     fixture.device->EndTimerQueries();
     // A pending query deleted before it resolves leaves the chain.
     fixture.device->DeleteTimerQuery(dropped);
     EXPECT_EQ(60000u, kept->GetElapsed(1));  // 60 ticks since the ring query
 
     // Measured, then the device resets before it resolves: it answers 0 and has a new query.
-    fixture.BeginAt(200);
-    fixture.MeasureAt(*kept, 210);
+    fixture.BeginAndMeasure(200, {{kept, 210}});
     fixture.device->EndTimerQueries();
     const int liveBefore = layer.liveObjects;
     ASSERT_TRUE(ResetD3DDevice());
@@ -154,8 +112,7 @@ TEST(D3D9TimerQueries, DeletionAndResetLeaveTheChainUsable)
     EXPECT_EQ(1, fixture.device->GetTimerQueries().CountQueries(TimerQuerySetD3D9::kIdle));
     // The frequency query and the ring queries were released; only kept's query was made again.
     EXPECT_LT(layer.liveObjects, liveBefore);
-    fixture.BeginAt(300);
-    fixture.MeasureAt(*kept, 304);
+    fixture.BeginAndMeasure(300, {{kept, 304}});
     fixture.device->EndTimerQueries();
     EXPECT_EQ(4000u, kept->GetElapsed(1));
     fixture.device->DeleteTimerQuery(kept);

@@ -12,71 +12,25 @@
 #include "Runtime/GfxDevice/d3d11/GfxDeviceD3D11.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Tests/GfxDevice/Support/PositionMesh.h"
-#include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
+#include "Tests/GfxDevice/Support/TexCoordChunk.h"
+#include "Tests/GfxDevice/Support/VBOTestDevice.h"
 #include "Tests/GfxDevice/d3d11/D3D11TestEnvironment.h"
 #include "Tests/GfxDevice/d3d11/D3D11TestPrograms.h"
 #include "Tests/Utilities/LogCapture.h"
 
 namespace
 {
-struct D3D11BufferDevice
+struct D3D11BufferDevice : VBOTestDevice<D3D11TestEnvironment, D3D11GfxDevice, D3D11VBO>
 {
-    D3D11TestEnvironment env;
-    D3D11GfxDevice* device = env.CreateDevice();
-    ScopedGfxDevice current{device};
-    D3D11BufferDevice()
-    {
-        if (device == nullptr)
-            return;
-        device->InvalidateState();
-        env.layer.calls.clear();
-    }
-    ~D3D11BufferDevice()
-    {
-        for (VBO* vbo : made)
-            device->DeleteVBO(vbo);
-    }
-    D3D11VBO& NewVBO()
-    {
-        made.push_back(device->CreateVBO());
-        return *static_cast<D3D11VBO*>(made.back());
-    }
-    std::vector<VBO*> made;
+    // Only the calls of the test itself are read.
+    D3D11BufferDevice() { env.layer.calls.clear(); }
 };
 
-ShaderChannelBindings PositionBindings(bool withColor = false)
-{
-    ShaderChannelBindings bindings;
-    bindings.Bind(kShaderChannelVertex, 0);
-    if (withColor)
-        bindings.Bind(kShaderChannelColor, 2);
-    return bindings;
-}
+ShaderChannelBindings PositionBindings(bool withColor = false) { return PositionPassBindings(0, withColor); }
 
-std::vector<uint32_t> AllFetchedVertices(const D3D11Layer& layer)
-{
-    std::vector<uint32_t> vertices;
-    for (const D3D11DrawRecord& draw : layer.draws)
-        vertices.insert(vertices.end(), draw.vertices.begin(), draw.vertices.end());
-    return vertices;
-}
+std::vector<uint32_t> AllFetchedVertices(const D3D11Layer& layer) { return AllDrawnVertices(layer); }
 
-std::vector<uint32_t> ExpandQuads(const std::vector<UInt16>& quads)
-{
-    std::vector<uint32_t> triangles;
-    for (size_t q = 0; q + 3 < quads.size(); q += 4)
-        triangles.insert(triangles.end(), {quads[q], quads[q + 1], quads[q + 2], quads[q], quads[q + 2], quads[q + 3]});
-    return triangles;
-}
-
-std::vector<D3D11Call> MapsOf(const D3D11Layer& layer, const void* resource)
-{
-    std::vector<D3D11Call> maps;
-    for (const D3D11Call& call : layer.CallsNamed("Map"))
-        if (call.args[0] == int64_t(reinterpret_cast<intptr_t>(resource)))
-            maps.push_back(call);
-    return maps;
-}
+std::vector<D3D11Call> MapsOf(const D3D11Layer& layer, const void* resource) { return CallsOn(layer, "Map", resource); }
 
 // The layouts the draws set, in order.
 std::vector<const ID3D11InputLayout*> LayoutsSet(const D3D11Layer& layer)
@@ -108,9 +62,8 @@ TEST(D3D11VBO, UploadsGoThroughStagingAndTheSameSizesKeepTheBuffers)
 {
     D3D11BufferDevice fixture;
     ASSERT_NE(nullptr, fixture.device);
-    D3D11VBO& vbo = fixture.NewVBO();
     PositionMesh first(4);
-    vbo.UpdateVertexData(first.data);
+    D3D11VBO& vbo = fixture.NewVBO(first.data);
     ID3D11Buffer* vertexBuffer = vbo.GetVertexBuffer(0);
     ID3D11Buffer* staging = vbo.GetStagingBuffer(0);
     ASSERT_NE(nullptr, vertexBuffer);
@@ -171,8 +124,7 @@ TEST(D3D11VBO, IndexBuffersKeepACPUCopyOnlyForQuadsAndStrips)
     PositionMesh mesh(12);
     // A first upload without indices: a buffer of size 0 cannot be made; nothing is drawn, silently.
     {
-        D3D11VBO& vbo = fixture.NewVBO();
-        vbo.UpdateVertexData(mesh.data);
+        D3D11VBO& vbo = fixture.NewVBO(mesh.data);
         LogCapture log;
         vbo.UpdateIndexData({nullptr, 6, 1u << kPrimitiveTriangles});
         EXPECT_TRUE(log.Contains("d3d11: failed to create index buffer of size 0 [0x80070057]\n")) << log.Text();
@@ -185,8 +137,7 @@ TEST(D3D11VBO, IndexBuffersKeepACPUCopyOnlyForQuadsAndStrips)
     // Triangles only: no CPU copy, and a quads range of it draws nothing.
     const std::vector<UInt16> indices = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     {
-        D3D11VBO& vbo = fixture.NewVBO();
-        vbo.UpdateVertexData(mesh.data);
+        D3D11VBO& vbo = fixture.NewVBO(mesh.data);
         vbo.UpdateIndexData({indices.data(), 12, 1u << kPrimitiveTriangles});
         EXPECT_FALSE(vbo.HasCPUIndexCopy());
         EXPECT_EQ(24u, vbo.GetIndexByteSize());
@@ -205,8 +156,7 @@ TEST(D3D11VBO, IndexBuffersKeepACPUCopyOnlyForQuadsAndStrips)
     }
     // Quads: q quads draw 6q expanded indices and count 2q triangles.
     {
-        D3D11VBO& vbo = fixture.NewVBO();
-        vbo.UpdateVertexData(mesh.data);
+        D3D11VBO& vbo = fixture.NewVBO(mesh.data);
         vbo.UpdateIndexData({indices.data(), 12, (1u << kPrimitiveQuads) | (1u << kPrimitiveTriangles)});
         EXPECT_TRUE(vbo.HasCPUIndexCopy());
         GfxFrameStatistics& stats = fixture.device->GetFrameStats();
@@ -231,8 +181,7 @@ TEST(D3D11VBO, LongDrawsGoOutInPiecesThatFitOneMapAndLongStripsAreRefused)
     ASSERT_NE(nullptr, fixture.device);
     const UInt32 vertexCount = 48000;
     PositionMesh mesh(vertexCount);
-    D3D11VBO& vbo = fixture.NewVBO();
-    vbo.UpdateVertexData(mesh.data);
+    D3D11VBO& vbo = fixture.NewVBO(mesh.data);
     // 11000 quads: more than the 10666 one map of the shared buffer takes.
     std::vector<UInt16> quads(44000);
     for (size_t i = 0; i < quads.size(); ++i)
@@ -258,6 +207,17 @@ TEST(D3D11VBO, LongDrawsGoOutInPiecesThatFitOneMapAndLongStripsAreRefused)
     ASSERT_EQ(2u, fixture.env.layer.draws.size());
     EXPECT_EQ(0u, fixture.env.layer.draws[0].indices.size() % 3);
     EXPECT_EQ(std::vector<uint32_t>(list.begin(), list.end()), AllFetchedVertices(fixture.env.layer));
+
+    // 64001 custom triangle-list indices: one piece of 21333 triangles; the two stray indices hold
+    // no triangle and make no draw of their own.
+    fixture.env.layer.draws.clear();
+    stats.ResetFrameStats();
+    stats.BeginFrameStats();
+    vbo.DrawCustomIndexed(PositionBindings(), list.data(), 64001, kPrimitiveTriangles, 0, vertexCount, vertexCount);
+    ASSERT_EQ(1u, fixture.env.layer.draws.size());
+    EXPECT_EQ(std::vector<uint32_t>(list.begin(), list.begin() + 63999), AllFetchedVertices(fixture.env.layer));
+    EXPECT_EQ(1, stats.calls);
+    EXPECT_EQ(21333, stats.tris);
 
     // Custom quads are expanded into triangles and count two per quad.
     fixture.env.layer.draws.clear();
@@ -289,8 +249,7 @@ TEST(D3D11VBO, TessellationDrawsStripsAsPatchesAndHasNoLineStrips)
     UInt8* buffers[kShaderTypeCount] = {};
     fixture.device->SetShadersThreadable(programs, params, buffers);
     PositionMesh mesh(8);
-    D3D11VBO& vbo = fixture.NewVBO();
-    vbo.UpdateVertexData(mesh.data);
+    D3D11VBO& vbo = fixture.NewVBO(mesh.data);
     // A strip with one degenerate triangle (2, 3, 3).
     const std::vector<UInt16> strip = {0, 1, 2, 3, 3, 4};
     vbo.UpdateIndexData({strip.data(), UInt32(strip.size()), 1u << kPrimitiveTriangleStripDeprecated});
@@ -306,8 +265,7 @@ TEST(D3D11VBO, TessellationDrawsStripsAsPatchesAndHasNoLineStrips)
     fixture.env.layer.draws.clear();
     const UInt32 count = 50002;
     PositionMesh longMesh(count);
-    D3D11VBO& longStrip = fixture.NewVBO();
-    longStrip.UpdateVertexData(longMesh.data);
+    D3D11VBO& longStrip = fixture.NewVBO(longMesh.data);
     std::vector<UInt16> indices(count);
     for (UInt32 i = 0; i < count; ++i)
         indices[i] = UInt16(i);
@@ -327,8 +285,7 @@ TEST(D3D11VBO, MissingColoursFetchWhiteFromAFreeStreamUnlessNoneIsFree)
     ASSERT_NE(nullptr, fixture.device);
     PositionMesh mesh(3);
     const UInt16 indices[3] = {0, 1, 2};
-    D3D11VBO& vbo = fixture.NewVBO();
-    vbo.UpdateVertexData(mesh.data);
+    D3D11VBO& vbo = fixture.NewVBO(mesh.data);
     vbo.UpdateIndexData({indices, 3, 1u << kPrimitiveTriangles});
     vbo.DrawVBO(PositionBindings(true), 0, 3, kPrimitiveTriangles, 0, 3);
     ASSERT_EQ(1u, fixture.env.layer.draws.size());
@@ -402,8 +359,7 @@ TEST(D3D11VBO, TopologiesAndStatisticsFollowThePrimitiveTable)
     D3D11BufferDevice fixture;
     ASSERT_NE(nullptr, fixture.device);
     PositionMesh mesh(8);
-    D3D11VBO& vbo = fixture.NewVBO();
-    vbo.UpdateVertexData(mesh.data);
+    D3D11VBO& vbo = fixture.NewVBO(mesh.data);
     const UInt16 indices[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     vbo.UpdateIndexData({indices, 8, 1u << kPrimitiveQuads});
     for (const D3D11PrimitiveCase& c : cases)
@@ -488,24 +444,35 @@ TEST(DynamicD3D11VBO, ChunksAppendWithNoOverwriteAndWrapWithDiscard)
               fixture.env.layer.draws[0].vertices);
 }
 
+TEST(DynamicD3D11VBO, AChunkLargerThanOneRingTakesIsRefused)
+{
+    D3D11BufferDevice fixture;
+    ASSERT_NE(nullptr, fixture.device);
+    DynamicD3D11VBO& dynamic = static_cast<DynamicD3D11VBO&>(fixture.device->GetDynamicVBO());
+    const UInt32 positionMask = 1u << kShaderChannelVertex;
+    int marker = 0;
+    void* vertices = &marker;
+    void* indices = &marker;
+    // 0x20000001 indices are 2 bytes more than the 1 GiB one ring takes: refused, not cut to
+    // room for fewer indices than the caller writes.
+    EXPECT_FALSE(dynamic.GetChunk(positionMask, 4, 0x20000001u, kDrawIndexedTriangles, &vertices, &indices));
+    EXPECT_EQ(nullptr, vertices);
+    EXPECT_EQ(nullptr, indices);
+    EXPECT_EQ(nullptr, dynamic.GetIndexBuffer());
+    // The vertex map was closed again: the next chunk is handed out and drawn.
+    ASSERT_TRUE(dynamic.GetChunk(positionMask, 3, 0, kDrawTriangleStrip, &vertices, nullptr));
+    dynamic.ReleaseChunk(3, 0);
+    dynamic.DrawChunk(ShaderChannelBindings());
+    EXPECT_EQ(1u, fixture.env.layer.draws.size());
+}
+
 TEST(DynamicD3D11VBO, AChunkDrawnWithThePassBindingsSetsTheCoordinateSourcesAndVertexColour)
 {
     D3D11BufferDevice fixture;
     ASSERT_NE(nullptr, fixture.device);
     DynamicVBO& dynamic = fixture.device->GetDynamicVBO();
-    const UInt32 mask = 1u << kShaderChannelVertex | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0 |
-                        1u << kShaderChannelTexCoord1;
-    // Unit 0 reads the second UV set and unit 1 the first; no colour input.
-    ShaderChannelBindings crossed;
-    crossed.Bind(kShaderChannelVertex, 0);
-    crossed.Bind(kShaderChannelTexCoord1, ShaderChannelBindings::kSlotFirstStageTexCoord + 0);
-    crossed.Bind(kShaderChannelTexCoord0, ShaderChannelBindings::kSlotFirstStageTexCoord + 1);
-    // Both units on the first UV set, with the colour input.
-    ShaderChannelBindings straight;
-    straight.Bind(kShaderChannelVertex, 0);
-    straight.Bind(kShaderChannelColor, 2);
-    straight.Bind(kShaderChannelTexCoord0, ShaderChannelBindings::kSlotFirstStageTexCoord + 0);
-    straight.Bind(kShaderChannelTexCoord0, ShaderChannelBindings::kSlotFirstStageTexCoord + 1);
+    const CoordinateSourcePasses passes(0);
+    const ShaderChannelBindings &crossed = passes.crossed, &straight = passes.straight;
     struct Case
     {
         const ShaderChannelBindings* channels;
@@ -516,11 +483,7 @@ TEST(DynamicD3D11VBO, AChunkDrawnWithThePassBindingsSetsTheCoordinateSourcesAndV
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
     {
         SCOPED_TRACE(i);
-        void* vertices = nullptr;
-        ASSERT_TRUE(dynamic.GetChunk(mask, 3, 0, kDrawTriangleStrip, &vertices, nullptr));
-        std::memset(vertices, 0, 3 * (12 + 4 + 8 + 8));
-        dynamic.ReleaseChunk(3, 0);
-        dynamic.DrawChunk(*cases[i].channels);
+        ASSERT_TRUE(DrawCoordinateSourceChunk(dynamic, *cases[i].channels));
         const UInt64 sources = fixture.device->GetFixedFunctionState().texCoordSources;
         EXPECT_EQ(cases[i].source0, sources & 0xF);
         EXPECT_EQ(cases[i].source1, (sources >> 4) & 0xF);
@@ -586,8 +549,7 @@ TEST(D3D11VBO, DrawsSetTheLayoutOfTheirChannelsOncePerChangeAndNoneWithoutASigna
     UseTestVertexSignature();
     PositionMesh mesh(3);
     const UInt16 indices[3] = {0, 1, 2};
-    D3D11VBO& vbo = fixture.NewVBO();
-    vbo.UpdateVertexData(mesh.data);
+    D3D11VBO& vbo = fixture.NewVBO(mesh.data);
     vbo.UpdateIndexData({indices, 3, 1u << kPrimitiveTriangles});
     const std::vector<int> positionAt0 = {0, 0, int(DXGI_FORMAT_R32G32B32_FLOAT)};
 

@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderChannelBindings.h"
 #include "Tests/GfxDevice/d3d/D3D9TestEnvironment.h"
+#include "Tests/GfxDevice/Support/TimerQueryTestDevice.h"
 #include "Tests/GfxDevice/d3d11/D3D11TestEnvironment.h"
 
 TEST(D3D11GfxDevice, ConstructionSizesMarkersAndPresenting)
@@ -398,28 +399,7 @@ TEST(D3D11StateObjects, BelowLevel10DepthBiasAndAlphaToCoverageAreOff)
 
 namespace
 {
-// A device with timer queries whose GPU clock ticks at 1 MHz (1000 ns per tick).
-struct D3D11TimerQueryDevice
-{
-    D3D11TestEnvironment env;
-    D3D11GfxDevice* device = nullptr;
-    D3D11TimerQueryDevice()
-    {
-        env.layer.timestampFrequency = 1000000;
-        device = env.CreateDevice();
-    }
-    void MeasureAt(GfxTimerQuery& q, uint64_t ticks)
-    {
-        env.layer.gpuTimestamp = ticks;
-        q.Measure();
-    }
-    void BeginAt(uint64_t ticks)
-    {
-        env.layer.gpuTimestamp = ticks;
-        device->BeginTimerQueries();
-    }
-};
-const UInt64 kD3D11NotReady = GfxTimerQuery::kInvalidTime;
+typedef TimerQueryTestDevice<D3D11TestEnvironment, D3D11GfxDevice> D3D11TimerQueryDevice;
 }  // namespace
 
 TEST(D3D11TimerQueries, ElapsedTimesChainAndWaitingResolvesEarlierQueries)
@@ -431,18 +411,12 @@ TEST(D3D11TimerQueries, ElapsedTimesChainAndWaitingResolvesEarlierQueries)
     GfxTimerQuery* queries[3];
     for (GfxTimerQuery*& q : queries)
         q = fixture.device->CreateTimerQuery();
-    layer.queryBusyAnswers = 2;
-    fixture.BeginAt(10);
-    fixture.MeasureAt(*queries[0], 12);
-    fixture.MeasureAt(*queries[1], 15);
-    fixture.MeasureAt(*queries[2], 20);
-    layer.queryBusyAnswers = 0;
-    fixture.device->EndTimerQueries();
+    fixture.MeasureBusyFrame(queries);
     // The frequency came from the disjoint query, begun at the frame's start and read with flags 0.
     const std::vector<D3D11Call> begins = layer.CallsNamed("Begin");
     ASSERT_EQ(1u, begins.size());
     EXPECT_NE(std::string::npos, layer.CallNames().find("End GetData"));
-    EXPECT_EQ(kD3D11NotReady, queries[1]->GetElapsed(0));
+    EXPECT_EQ(kTimerQueryNotReady, queries[1]->GetElapsed(0));
     // The non-waiting read does not flush; the waiting one does.
     EXPECT_EQ(int64_t(D3D11_ASYNC_GETDATA_DONOTFLUSH), layer.CallsNamed("GetData").back().args[2]);
     EXPECT_EQ(3000u, queries[1]->GetElapsed(1));
@@ -452,13 +426,7 @@ TEST(D3D11TimerQueries, ElapsedTimesChainAndWaitingResolvesEarlierQueries)
     EXPECT_EQ(5000u, queries[2]->GetElapsed(1));
 
     // A failing read answers 0 and restarts the chain.
-    fixture.BeginAt(30);
-    fixture.MeasureAt(*queries[0], 31);
-    fixture.MeasureAt(*queries[1], 33);
-    fixture.device->EndTimerQueries();
-    layer.queryDataResults = {E_FAIL, E_FAIL};
-    EXPECT_EQ(0u, queries[0]->GetElapsed(1));
-    EXPECT_EQ(0u, queries[1]->GetElapsed(1));
+    fixture.ExpectFailedReadsAnswerZero(queries, E_FAIL);
     for (GfxTimerQuery* q : queries)
         fixture.device->DeleteTimerQuery(q);
     fixture.device->DeleteTimerQuery(nullptr);
@@ -471,13 +439,11 @@ TEST(D3D11TimerQueries, ADisjointFrameLeavesItsTimesZeroAndWithoutTimerQueriesNo
     D3D11Layer& layer = fixture.env.layer;
     GfxTimerQuery* q = fixture.device->CreateTimerQuery();
     layer.disjoint = true;
-    fixture.BeginAt(100);
-    fixture.MeasureAt(*q, 150);
+    fixture.BeginAndMeasure(100, {{q, 150}});
     fixture.device->EndTimerQueries();
     EXPECT_EQ(0u, q->GetElapsed(1));
     layer.disjoint = false;
-    fixture.BeginAt(200);
-    fixture.MeasureAt(*q, 260);
+    fixture.BeginAndMeasure(200, {{q, 260}});
     fixture.device->EndTimerQueries();
     EXPECT_EQ(60000u, q->GetElapsed(1));
 
@@ -503,15 +469,12 @@ TEST(D3D11TimerQueries, RemeasuringResolvesTheEarlierMeasurementFirstAndDeletion
     GfxTimerQuery* dropped = fixture.device->CreateTimerQuery();
     // Each time stamp is busy once after its End.
     layer.queryBusyAnswers = 1;
-    fixture.BeginAt(1);
-    fixture.MeasureAt(*q, 3);
-    fixture.MeasureAt(*dropped, 3);
-    fixture.MeasureAt(*other, 4);
+    fixture.BeginAndMeasure(1, {{q, 3}, {dropped, 3}, {other, 4}});
     fixture.device->EndTimerQueries();
     // A pending query deleted before it resolves leaves the chain.
     fixture.device->DeleteTimerQuery(dropped);
     fixture.BeginAt(9);
-    EXPECT_EQ(kD3D11NotReady, q->GetElapsed(0));
+    EXPECT_EQ(kTimerQueryNotReady, q->GetElapsed(0));
     layer.calls.clear();
     // Measuring again waits for the earlier measurement first (a flushing read), then ends it.
     fixture.MeasureAt(*q, 12);
@@ -519,9 +482,9 @@ TEST(D3D11TimerQueries, RemeasuringResolvesTheEarlierMeasurementFirstAndDeletion
     ASSERT_EQ(1u, reads.size());
     EXPECT_EQ(0, reads[0].args[2]);
     EXPECT_EQ("GetData End", layer.CallNames());
-    EXPECT_EQ(kD3D11NotReady, other->GetElapsed(0));
+    EXPECT_EQ(kTimerQueryNotReady, other->GetElapsed(0));
     EXPECT_EQ(1000u, other->GetElapsed(1));
-    EXPECT_EQ(kD3D11NotReady, q->GetElapsed(1));
+    EXPECT_EQ(kTimerQueryNotReady, q->GetElapsed(1));
     fixture.device->DeleteTimerQuery(q);
     fixture.device->DeleteTimerQuery(other);
 }
