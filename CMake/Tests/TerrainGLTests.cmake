@@ -2,7 +2,7 @@
 # Mesa's surfaceless EGL platform, read back against a picture worked out apart from the engine.
 vorna_test(TerrainGLTests DIRS Tests/Terrain/OpenGL
            FILES Tests/Camera/OpenGL/CameraPipelineGLTest.cpp Tests/GfxDevice/opengl/GLTestDevice.cpp
-                 Tests/GfxDevice/gles20/GLES20TestContext.cpp
+                 Tests/GfxDevice/gles20/GLES20TestContext.cpp Tests/GfxDevice/gles11/GLES11TestContext.cpp
                  Tests/Utilities/ObjectModelTestEnvironment.cpp Tests/BaseClasses/SceneTestSupport.cpp
                  Tools/DataFolderBuilder/SplatShaderFiller.cpp ${VORNA_DIFFUSE_SHADER_SOURCES}
            LIBS terrain camera physics gfxtestsupport
