@@ -267,6 +267,11 @@ std::vector<unsigned char> CameraPipelineGLTest::RenderAndRead(Camera& camera)
     GetGfxDevice().Clear(kGfxClearAll, black, 1.0f, 0);
     camera.Cull();
     camera.Render(Camera::kRenderFlagSetRenderTarget);
+    return ReadTarget();
+}
+
+std::vector<unsigned char> CameraPipelineGLTest::ReadTarget()
+{
     RenderTexture::SetActive(target);
     const int size = target->GetWidth();
     std::vector<unsigned char> rgba(size_t(size) * size * 4);

@@ -61,6 +61,8 @@ protected:
     // The target cleared to black (so that a pass that wrote nothing shows), the camera culled and
     // rendered; the target's RGBA bytes, bottom row first.
     std::vector<unsigned char> RenderAndRead(Camera& camera);
+    // The target's RGBA bytes as they stand, bottom row first.
+    std::vector<unsigned char> ReadTarget();
 
     void StartPipeline();
     void StopPipeline();
