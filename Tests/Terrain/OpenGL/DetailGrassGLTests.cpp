@@ -32,7 +32,10 @@ const double kAmbient = 0.2, kLightIntensity = 0.5;
 // The quad spans y from -1 to 1 at depth 5: rows (y / (5 tan 30) + 1) / 2 * 64 from the bottom.
 const double kHalfHeight = 1.0, kDepth = 5.0;
 
-double RowY(int row) { return ((row + 0.5) / 64.0 * 2.0 - 1.0) * kDepth * std::tan(30.0 * 3.14159265358979323846 / 180.0); }
+double RowY(int row)
+{
+    return ((row + 0.5) / 64.0 * 2.0 - 1.0) * kDepth * std::tan(30.0 * 3.14159265358979323846 / 180.0);
+}
 
 class DetailGrassGL : public CameraPipelineGLTest
 {
@@ -56,7 +59,8 @@ protected:
         texture->SetPixels32(0, texels.data(), int(texels.size()));
         texture->UpdateImageData();
         material->SetTexture(FastPropertyName("_MainTex"), texture);
-        material->SetColor(FastPropertyName("_WavingTint"), ColorRGBAf(float(kTint[0]), float(kTint[1]), float(kTint[2]), 0));
+        material->SetColor(FastPropertyName("_WavingTint"),
+                           ColorRGBAf(float(kTint[0]), float(kTint[1]), float(kTint[2]), 0));
         // No sway: the quad keeps its place on both devices.
         material->SetColor(FastPropertyName("_WaveAndDistance"), ColorRGBAf(0, 0, 0, 1));
 
