@@ -73,7 +73,8 @@ std::string FixedFunctionSubShader(const char* stages)
     return std::string("SubShader {\n"
                        "  Tags { \"Queue\"=\"Geometry+200\" \"IgnoreProjector\"=\"True\" \"RenderType\"=\"Grass\" }\n"
                        "  Pass { Cull Off AlphaTest Greater [_Cutoff]\n"
-                       "    Lighting On Material { Diffuse (1, 1, 1, 1) Ambient (1, 1, 1, 1) } ColorMaterial AmbientAndDiffuse\n") +
+                       "    Lighting On Material { Diffuse (1, 1, 1, 1) Ambient (1, 1, 1, 1) }\n"
+                       "    ColorMaterial AmbientAndDiffuse\n") +
            stages + "  }\n}\n";
 }
 
@@ -105,7 +106,8 @@ std::string BuildDetailShaderText(int renderMode)
     // multiply in; with fewer units the plain subshader below draws the grass untinted.
     if (renderMode == 2)
         text += FixedFunctionSubShader(
-            "    SetTexture [_MainTex] { constantColor [_WavingTint] combine one - constant * primary alpha, texture }\n"
+            "    SetTexture [_MainTex] { constantColor [_WavingTint]\n"
+            "      combine one - constant * primary alpha, texture }\n"
             "    SetTexture [_MainTex] { constantColor (0, 0, 0, 0.5)\n"
             "      combine one - previous lerp(constant) one - constant, previous }\n"
             "    SetTexture [_MainTex] { combine previous * primary, previous }\n"
