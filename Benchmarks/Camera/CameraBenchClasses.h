@@ -1,32 +1,5 @@
 #pragma once
 // The classes a camera benchmark's scenes are made of, registered before the object model starts.
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/LODGroup.h"
-#include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/MeshRenderer.h"
-#include "Runtime/Graphics/RegisterTextureClasses.h"
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Scripting/TextAsset.h"
-#include "Runtime/Shaders/RegisterShaderClasses.h"
+#include "Tests/Camera/CameraSceneClasses.h"
 
-inline void RegisterCameraBenchClasses()
-{
-    RegisterLODGroupClass();
-    RegisterCameraClass();
-    RegisterLightClass();
-    RegisterRenderSettingsClass();
-    RegisterRenderManagerClass();
-    RegisterMeshClass();
-    RegisterTextureClasses();
-    RegisterTextAssetClass();
-    RegisterShaderClasses();
-    RegisterPlayerSettingsClass();
-    RegisterQualitySettingsClass();
-    RegisterBuildSettingsClass();
-    RegisterMeshRendererClasses();
-}
+inline void RegisterCameraBenchClasses() { RegisterCameraSceneClasses(); }

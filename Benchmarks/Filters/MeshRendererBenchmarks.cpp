@@ -31,6 +31,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Tests/Camera/CameraSceneClasses.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 
 namespace
@@ -99,17 +100,7 @@ int main(int argc, char** argv)
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     PlayerPersistentManager* manager = new PlayerPersistentManager(2);
-    RegisterLODGroupClass();
-    RegisterCameraClass();
-    RegisterRenderManagerClass();
-    RegisterMeshClass();
-    RegisterTextureClasses();
-    RegisterTextAssetClass();
-    RegisterShaderClasses();
-    RegisterPlayerSettingsClass();
-    RegisterQualitySettingsClass();
-    RegisterBuildSettingsClass();
-    RegisterMeshRendererClasses();
+    RegisterCameraSceneClasses();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     Vorna::InitializeMessageIdentifiers();

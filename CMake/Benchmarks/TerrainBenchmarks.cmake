@@ -9,7 +9,7 @@ vorna_benchmark(TerrainBenchmarks FILES Benchmarks/Terrain/TerrainBenchmarks.cpp
 # and 200 trees (near, cross-fading and billboards) against the same scene without the terrain.
 vorna_benchmark(TerrainFrameGLBenchmarks FILES Benchmarks/Terrain/TerrainFrameGLBenchmarks.cpp
                 Tests/Camera/OpenGL/CameraPipelineGLTest.cpp Tests/GfxDevice/opengl/GLTestDevice.cpp
-                Tests/GfxDevice/gles20/GLES20TestContext.cpp
+                Tests/GfxDevice/gles20/GLES20TestContext.cpp Tests/GfxDevice/gles11/GLES11TestContext.cpp
                 Tests/Utilities/ObjectModelTestEnvironment.cpp Tests/BaseClasses/SceneTestSupport.cpp
                 Tools/DataFolderBuilder/CubeMeshFiller.cpp Tools/DataFolderBuilder/SplatShaderFiller.cpp
                 Tools/DataFolderBuilder/DetailShaderFiller.cpp Tools/DataFolderBuilder/TreeShaderFiller.cpp

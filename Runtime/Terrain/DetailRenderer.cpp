@@ -210,8 +210,14 @@ void DetailRenderer::Render(Camera* camera, float viewDistance, int layer, float
     database.UpdateDetailPrototypesIfDirty();
     const DetailPropertyNames& names = GetDetailPropertyNames();
     for (Material* material : m_Materials)
+    {
         if (material != nullptr && material->HasProperty(names.mainTex))
             material->SetTexture(names.mainTex, database.GetAtlasTexture());
+        // The block below reaches programs only; a pass without them (a device without vertex
+        // programs) reads the tint from the material, which is this renderer's own.
+        if (material != nullptr && material->HasProperty(names.wavingTint))
+            material->SetColor(names.wavingTint, database.GetWavingGrassTint());
+    }
 
     Vorna::GameObject* cameraObject = camera->GetGameObjectPtr();
     Transform* cameraTransform = cameraObject != nullptr ? cameraObject->QueryComponent<Transform>() : nullptr;

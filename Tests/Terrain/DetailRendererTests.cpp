@@ -1,6 +1,6 @@
 // The detail renderer: the patch range around the camera, patches dropped when they leave it and
 // built again identically, their meshes kept for that build while the terrain is unchanged, culled
-// patches kept, the waving values per mode, the grass time
+// patches kept, the waving values per mode (the tint on the materials too), the grass time
 // only while the world plays, and the 8-bit lightmap index.
 #include <set>
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -22,7 +22,8 @@ protected:
     {
         for (const char* name : { "Hidden/TerrainEngine/Details/BillboardWavingDoublePass", "Hidden/TerrainEngine/Details/Vertexlit",
                                   "Hidden/TerrainEngine/Details/WavingDoublePass" })
-            MakeRegisteredShader(FixedFunctionShader(name, "", "", "_MainTex (\"Base\", 2D) = \"white\" {}"));
+            MakeRegisteredShader(FixedFunctionShader(
+                name, "", "", "_MainTex (\"Base\", 2D) = \"white\" {} _WavingTint (\"Tint\", Color) = (1, 1, 1, 1)"));
         // 1000 x 1000 units, 64 x 64 patches of 8 x 8 cells, one grass object in every cell.
         terrain = MakeTerrain(33, Vector3f(1000, 10, 1000), [](int, int) { return 0.0f; });
         DetailDatabase& details = terrain->GetDetailDatabase();
@@ -203,12 +204,26 @@ TEST_F(DetailRendererTest, WavingValuesFollowTheSettingsAndTheGrassTimeOnlyWhile
     renderer->SetupProperties(DetailDatabase::kDetailModeVertexlit, Vector3f(1, 2, 3), 80.0f, Vector3f(1, 0, 0), Vector3f(0, 1, 0));
     EXPECT_EQ(Vector("_WaveAndDistance")[2], 0.0f);
 
+    // The tint goes into the block and into each material (for passes without programs, which
+    // read the material alone).
+    terrain->GetDetailDatabase().SetWavingGrassTint(ColorRGBAf(0.25f, 0.5f, 0.75f, 0.0f));
+    RenderFrom(500.0f, 500.0f);
+    EXPECT_EQ(Vector("_WavingTint"), (std::vector<float>{ 0.25f, 0.5f, 0.75f, 0.0f }));
+    for (int mode = 0; mode < DetailRenderer::kRenderModes; ++mode)
+    {
+        const ColorRGBAf tint = renderer->GetMaterial(mode)->GetColor(FastPropertyName("_WavingTint"));
+        EXPECT_EQ(0.25f, tint.r) << mode;
+        EXPECT_EQ(0.5f, tint.g) << mode;
+        EXPECT_EQ(0.75f, tint.b) << mode;
+        EXPECT_EQ(0.0f, tint.a) << mode;
+    }
+
     SetWorldPlaying(true);
     TimeManager* time = GetTimeManagerPtr();
     const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
     RenderFrom(500.0f, 500.0f);
     EXPECT_FLOAT_EQ(renderer->GetGrassTime(), 2.0f * delta * 0.05f);
-    EXPECT_EQ(renderer->GetFrameCount(), 3);
+    EXPECT_EQ(renderer->GetFrameCount(), 4);
 }
 
 TEST_F(DetailRendererTest, TheLightmapIndexKeepsItsLowByteAndReloadsDropTheCache)

@@ -65,6 +65,19 @@ std::string DetailProgram(int renderMode)
     return p;
 }
 
+// A subshader without programs: the vertex colour lit by the pass's lights as the programs light it
+// (the vertex-lit path's lights and half ambient), then the given texture stages, the last of which
+// doubles.
+std::string FixedFunctionSubShader(const char* stages)
+{
+    return std::string("SubShader {\n"
+                       "  Tags { \"Queue\"=\"Geometry+200\" \"IgnoreProjector\"=\"True\" \"RenderType\"=\"Grass\" }\n"
+                       "  Pass { Cull Off AlphaTest Greater [_Cutoff]\n"
+                       "    Lighting On Material { Diffuse (1, 1, 1, 1) Ambient (1, 1, 1, 1) }\n"
+                       "    ColorMaterial AmbientAndDiffuse\n") +
+           stages + "  }\n}\n";
+}
+
 std::string BuildDetailShaderText(int renderMode)
 {
     const std::string program = DetailProgram(renderMode);
@@ -86,16 +99,21 @@ std::string BuildDetailShaderText(int renderMode)
     text += GLSLESVertexSubProgram(es);
     text += "    }\n";
     text += GLSLESFragmentProgramBlock(es);
-    text += "  }\n}\n"
-            "SubShader {\n"
-            "  Tags { \"Queue\"=\"Geometry+200\" \"IgnoreProjector\"=\"True\" \"RenderType\"=\"Grass\" }\n"
-            // Without programs: the vertex colour lit by the pass's lights as the programs light it
-            // (the vertex-lit path's lights and half ambient reach a DOUBLE combiner).
-            "  Pass { Cull Off AlphaTest Greater [_Cutoff]\n"
-            "    Lighting On Material { Diffuse (1, 1, 1, 1) Ambient (1, 1, 1, 1) } ColorMaterial AmbientAndDiffuse\n"
-            "    SetTexture [_MainTex] { combine texture * primary DOUBLE, texture } }\n"
-            "}\n"
-            "Fallback Off\n}\n";
+    text += "  }\n}\n";
+    // The waving meshes' programs tint each vertex colour by mix(1, tint, a / 2), a being its alpha
+    // (the sway weight). Without programs, on a device with four texture units, the stages work the
+    // same factor out (a (1 - tint), then 1 - half of it) before the lit colour and the texture
+    // multiply in; with fewer units the plain subshader below draws the grass untinted.
+    if (renderMode == 2)
+        text += FixedFunctionSubShader(
+            "    SetTexture [_MainTex] { constantColor [_WavingTint]\n"
+            "      combine one - constant * primary alpha, texture }\n"
+            "    SetTexture [_MainTex] { constantColor (0, 0, 0, 0.5)\n"
+            "      combine one - previous lerp(constant) one - constant, previous }\n"
+            "    SetTexture [_MainTex] { combine previous * primary, previous }\n"
+            "    SetTexture [_MainTex] { combine texture * previous DOUBLE, texture }\n");
+    text += FixedFunctionSubShader("    SetTexture [_MainTex] { combine texture * primary DOUBLE, texture }\n");
+    text += "Fallback Off\n}\n";
     return text;
 }
 

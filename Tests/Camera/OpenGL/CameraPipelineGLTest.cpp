@@ -1,4 +1,5 @@
 #include "Tests/Camera/OpenGL/CameraPipelineGLTest.h"
+#include <cstdlib>
 #include "External/prismel/Library/ShaderParser.h"
 #include "PlatformDependent/Win/GLContextSetup.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -11,10 +12,13 @@
 #include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/VertexLitRenderLoop.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/RendererBatcher.h"
+#include "Runtime/GfxDevice/gles11/GLES11CapsProbe.h"
+#include "Runtime/GfxDevice/gles11/GLESGfxDevice.h"
 #include "Runtime/GfxDevice/gles20/FixedFunctionProgramGLES20.h"
 #include "Runtime/GfxDevice/gles20/GLES20CapsProbe.h"
 #include "Runtime/GfxDevice/gles20/GLES20GfxDevice.h"
@@ -32,6 +36,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
 #include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
+#include "Tests/GfxDevice/gles11/GLES11TestContext.h"
 #include "Tests/GfxDevice/gles20/GLES20TestContext.h"
 
 void CameraPipelineGLTest::SetUp()
@@ -50,6 +55,8 @@ void CameraPipelineGLTest::StartPipeline()
     previousGlobals = Prismel::GetGlobalProperties();
     Prismel::SetGlobalProperties(&globals);
     GetRenderLoopPathServices().forward = &DoForwardRenderLoop;
+    // Where a camera falls back to it (a device without programs).
+    GetRenderLoopPathServices().vertexLit = &DoVertexLitRenderPath;
     InstallPrePassRenderLoop();
     InstallMeshRendererBatcherServices();
     InstallLightCulling();
@@ -78,10 +85,11 @@ void CameraPipelineGLTest::TearDown()
     {
         SetGpuProgramCreator(kGfxDeviceKindGLES20, nullptr);
         ClearFixedFunctionPrograms();
-        delete esScope;
-        delete esDevice;
-        delete esContext;
     }
+    delete esScope;
+    delete esDevice;
+    delete esContext;
+    delete es11Context;
     ReleaseWindowGraphicsContext();
 }
 
@@ -99,6 +107,26 @@ bool CameraPipelineGLTest::SwitchToGLES20()
     // What the device's factory registers: its programs' creator.
     SetGpuProgramCreator(kGfxDeviceKindGLES20, &CreateGpuProgramGLES20);
     esDevice = new GLES20GfxDevice();
+    esScope = new ScopedGfxDevice(esDevice);
+    StartPipeline();
+    return true;
+}
+
+bool CameraPipelineGLTest::SwitchToGLES11()
+{
+    StopPipeline();
+    // The suites' ES 2.0 pin would raise this context's version too: it is made without it.
+    const char* pinned = std::getenv("MESA_GLES_VERSION_OVERRIDE");
+    const std::string version = pinned != nullptr ? pinned : "";
+    unsetenv("MESA_GLES_VERSION_OVERRIDE");
+    es11Context = new GLES11TestContext();
+    if (pinned != nullptr)
+        setenv("MESA_GLES_VERSION_OVERRIDE", version.c_str(), 1);
+    if (!es11Context->IsValid())
+        return false;
+    gGraphicsCaps = GraphicsCaps();
+    ProbeGLES11Capabilities(gGraphicsCaps);
+    esDevice = new GLESGfxDevice();
     esScope = new ScopedGfxDevice(esDevice);
     StartPipeline();
     return true;
@@ -239,11 +267,21 @@ std::vector<unsigned char> CameraPipelineGLTest::RenderAndRead(Camera& camera)
     GetGfxDevice().Clear(kGfxClearAll, black, 1.0f, 0);
     camera.Cull();
     camera.Render(Camera::kRenderFlagSetRenderTarget);
+    return ReadTarget();
+}
+
+std::vector<unsigned char> CameraPipelineGLTest::ReadTarget()
+{
     RenderTexture::SetActive(target);
     const int size = target->GetWidth();
     std::vector<unsigned char> rgba(size_t(size) * size * 4);
     if (esContext != nullptr)
         gGLES20.glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    else if (es11Context != nullptr)
+    {
+        gGLES11.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gGLES11.glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
     else
     {
         gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);

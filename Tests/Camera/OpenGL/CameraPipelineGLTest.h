@@ -3,7 +3,7 @@
 // and pre-pass tests: the forward and pre-pass loops, light culling, image filters, temporary
 // textures of the current camera and a script mapper for the built-in shaders; scenes of meshes
 // with materials made from shader text, a camera into a 64 x 64 (or larger) render texture, its
-// frame read back. A case may move onto the OpenGL ES 2.0 device to draw the same scene there.
+// frame read back. A case may move onto the OpenGL ES 2.0 or 1.1 device to draw the same scene there.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -17,8 +17,10 @@
 
 class Camera;
 class Light;
+class GLES11TestContext;
 class GLES20GfxDevice;
 class GLES20TestContext;
+class GfxDevice;
 class Material;
 class Mesh;
 class QualitySettings;
@@ -38,6 +40,8 @@ protected:
     // device (Mesa's strict ES 2.0 context under MESA_GLES_VERSION_OVERRIDE=2.0). False when Mesa
     // gave no ES context.
     bool SwitchToGLES20();
+    // The same on the OpenGL ES 1.1 device (Mesa's client-version-1 context, probed afresh).
+    bool SwitchToGLES11();
 
     // Parsed and kept until the end of the case; null (with a failure) when it does not parse.
     Shader* MakeShader(const char* text);
@@ -57,6 +61,8 @@ protected:
     // The target cleared to black (so that a pass that wrote nothing shows), the camera culled and
     // rendered; the target's RGBA bytes, bottom row first.
     std::vector<unsigned char> RenderAndRead(Camera& camera);
+    // The target's RGBA bytes as they stand, bottom row first.
+    std::vector<unsigned char> ReadTarget();
 
     void StartPipeline();
     void StopPipeline();
@@ -64,7 +70,8 @@ protected:
     GLTestDevice gl;
     bool started = false;
     GLES20TestContext* esContext = nullptr;
-    GLES20GfxDevice* esDevice = nullptr;
+    GLES11TestContext* es11Context = nullptr;
+    GfxDevice* esDevice = nullptr;
     ScopedGfxDevice* esScope = nullptr;
     Prismel::PropertyValueSheet globals;
     Prismel::PropertyValueSheet* previousGlobals = nullptr;

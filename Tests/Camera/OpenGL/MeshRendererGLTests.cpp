@@ -29,6 +29,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "PlatformDependent/Win/GLContextSetup.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
+#include "Tests/Camera/CameraSceneClasses.h"
 #include "Tests/Camera/OpenGL/FlatColourGLTest.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
@@ -37,25 +38,8 @@ namespace
 {
 const int kSize = 64;
 
-void RegisterClasses()
-{
-    RegisterLODGroupClass();
-    RegisterCameraClass();
-    RegisterLightClass();
-    RegisterRenderSettingsClass();
-    RegisterRenderManagerClass();
-    RegisterMeshClass();
-    RegisterTextureClasses();
-    RegisterTextAssetClass();
-    RegisterShaderClasses();
-    RegisterPlayerSettingsClass();
-    RegisterQualitySettingsClass();
-    RegisterBuildSettingsClass();
-    RegisterMeshRendererClasses();
-    RegisterRenderSettingsClass();
-}
 testing::Environment* const s_Environment =
-    testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterClasses));
+    testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterCameraSceneClasses));
 
 // An axis-aligned quad in clip space.
 struct Rect

@@ -1,47 +1,36 @@
-// A camera's dynamic batch and line drawn through a pass that binds texture coordinate 0 to unit 1,
-// on the desktop OpenGL and the OpenGL ES 2.0 devices on Mesa: two small quads in front of the
-// camera, each with u running from 0 on its left edge to 1 on its right one, batched into one
-// chunk, and a line below them, whose u runs from its first point to its last, show unit 1's
-// stripes on both devices: red on each shape's left half, green on its right one.
+// A camera's dynamic batch and line, and a texture drawn as a script's Graphics.DrawTexture draws it,
+// through a pass that binds texture coordinate 0 to unit 1, on the desktop OpenGL, OpenGL ES 2.0
+// and 1.1 devices on Mesa: two small quads in front of the camera, each with u running from 0 on
+// its left edge to 1 on its right one, batched into one chunk, a line below them, whose u runs
+// from its first point to its last, and the drawn texture's rectangle show unit 1's stripes on
+// each device: red on each shape's left half, green on its right one.
 #include <gtest/gtest.h>
 #include <vector>
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Filters/LineRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/GfxDevice/GfxFrameStatistics.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/DrawGUITexture.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
-#include "Tests/Camera/OpenGL/CameraPipelineGLTest.h"
-#include "Tests/Camera/OpenGL/RemappedStripesMaterial.h"
+#include "Tests/Camera/OpenGL/RemappedStripesGLTest.h"
 
 namespace RemappedChannelsGLTests
 {
 
 namespace
 {
-class RemappedChannelsGL : public CameraPipelineGLTest
+class RemappedChannelsGL : public RemappedStripesGLTest
 {
 protected:
-    void TearDown() override
-    {
-        SetManagerPtrInContext(ManagerContext::kBuildSettings, nullptr);
-        if (settings != nullptr)
-            DestroySingleObject(settings);
-        CameraPipelineGLTest::TearDown();
-    }
-    // The two quads at depth 5 under the remapping material, drawn by a camera with dynamic
-    // batching on; the frame's RGBA bytes and the batches the device counted.
+    // The two quads and the line under the remapping material; the frame's RGBA bytes and the
+    // batches the device counted.
     std::vector<unsigned char> DrawQuads(int* batches)
     {
-        if (settings == nullptr)
-        {
-            settings = NewTestObject<BuildSettings>();
-            settings->m_EnableDynamicBatching = true;
-            SetManagerPtrInContext(ManagerContext::kBuildSettings, settings);
-        }
-        Material* material = MakeRemappedStripesMaterial(objects);
-        EXPECT_NE(nullptr, material);
+        Material* material = MakeBatchingStripesMaterial();
         const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
         for (float x0 : {-2.0f, 0.2f})
         {
@@ -61,49 +50,62 @@ protected:
         line->SetMaterialCount(1);
         line->SetMaterial(PPtr<Material>(material), 0);
         line->SetEnabled(true);
-        Camera* camera = MakeCamera(ColorRGBAf(0, 0, 0, 1), 2);
-        GfxFrameStatistics& stats = GetGfxDevice().GetFrameStats();
-        stats.ResetFrameStats();
-        stats.BeginFrameStats();
-        const std::vector<unsigned char> frame = RenderAndRead(*camera);
+        GfxFrameStatistics stats;
+        const std::vector<unsigned char> frame = RenderStripes(&stats);
         *batches = stats.batches;
-        stats.EndFrameStats();
         return frame;
     }
-    // The quads' quarter and three-quarter columns, on the middle row: the camera's 60-degree view
-    // puts world x at depth 5 on column (x / (5 tan 30) + 1) / 2 * 64.
-    void ExpectStripes(const std::vector<unsigned char>& frame)
+    // The quads on the middle row; the line (y -2: row 9.8 from the bottom) on row 10.
+    void ExpectTheShapesStripes(const std::vector<unsigned char>& frame)
     {
-        const auto column = [](double x) { return int((x / (5.0 * 0.57735026918962576) + 1.0) * 0.5 * kSize); };
-        // The quads on the middle row; the line (y -2: row 9.8 from the bottom) on row 10.
-        const struct
-        {
-            float x0, length;
-            int row;
-        } shapes[] = {{-2.0f, 1.8f, kSize / 2}, {0.2f, 1.8f, kSize / 2}, {-2.0f, 4.0f, 10}};
-        for (const auto& shape : shapes)
-            for (float along : {0.25f, 0.75f})
-            {
-                const int px = column(shape.x0 + shape.length * along);
-                const unsigned char* got = &frame[(size_t(shape.row) * kSize + size_t(px)) * 4];
-                EXPECT_EQ(along < 0.5f ? 255 : 0, got[0]) << "row " << shape.row << " column " << px;
-                EXPECT_EQ(along < 0.5f ? 0 : 255, got[1]) << "row " << shape.row << " column " << px;
-                EXPECT_EQ(0, got[2]) << "row " << shape.row << " column " << px;
-            }
+        ExpectStripes(frame, -2.0f, 1.8f, kSize / 2);
+        ExpectStripes(frame, 0.2f, 1.8f, kSize / 2);
+        ExpectStripes(frame, -2.0f, 4.0f, 10);
     }
-
-    BuildSettings* settings = nullptr;
+    // As a script's Graphics.DrawTexture under GL.LoadPixelMatrix: a texture drawn with the
+    // remapping material over pixels 8 to 56 of rows 24 to 40 of the cleared target.
+    void ExpectTextureStripes()
+    {
+        Material* material = MakeBatchingStripesMaterial();
+        MakeCamera(ColorRGBAf(0, 0, 0, 1), 2);
+        RenderTexture::SetActive(target);
+        const float black[4] = {0, 0, 0, 0};
+        GfxDevice& device = GetGfxDevice();
+        device.Clear(kGfxClearAll, black, 1.0f, 0);
+        LoadPixelMatrix(Rectf(0, 0, float(kSize), float(kSize)), device, true, false);
+        DrawGUITexture(Rectf(8, 24, 48, 16), GetWhiteTexture(), PackedColor32(255, 255, 255, 255), material);
+        const std::vector<unsigned char> frame = ReadTarget();
+        for (int column : {20, 44})
+        {
+            const unsigned char* got = &frame[(size_t(kSize / 2) * kSize + size_t(column)) * 4];
+            EXPECT_EQ(column < 32 ? 255 : 0, got[0]) << "column " << column;
+            EXPECT_EQ(column < 32 ? 0 : 255, got[1]) << "column " << column;
+            EXPECT_EQ(0, got[2]) << "column " << column;
+        }
+    }
 };
 }  // namespace
 
-TEST_F(RemappedChannelsGL, ADynamicBatchAndALineShowUnitOnesStripesOnOpenGLAndOpenGLES20)
+TEST_F(RemappedChannelsGL, ADynamicBatchALineAndADrawnTextureShowUnitOnesStripesOnOpenGLAndOpenGLES20)
 {
     int batches = 0;
-    ExpectStripes(DrawQuads(&batches));
+    ExpectTheShapesStripes(DrawQuads(&batches));
     EXPECT_EQ(1, batches) << "OpenGL";
+    ExpectTextureStripes();
     if (!SwitchToGLES20())
         GTEST_SKIP() << "Mesa gave no OpenGL ES 2.0 context";
-    ExpectStripes(DrawQuads(&batches));
+    ExpectTheShapesStripes(DrawQuads(&batches));
     EXPECT_EQ(1, batches) << "OpenGL ES 2.0";
+    ExpectTextureStripes();
+}
+
+TEST_F(RemappedChannelsGL, ADynamicBatchALineAndADrawnTextureShowUnitOnesStripesOnOpenGLES11)
+{
+    if (!SwitchToGLES11())
+        GTEST_SKIP() << "Mesa gave no OpenGL ES 1.1 context";
+    int batches = 0;
+    ExpectTheShapesStripes(DrawQuads(&batches));
+    EXPECT_EQ(1, batches);
+    ExpectTextureStripes();
 }
 }  // namespace RemappedChannelsGLTests

@@ -35,6 +35,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
+#include "Tests/Camera/AmbientRenderSettings.h"
 #include "Tests/Camera/OpenGL/ForwardSceneGL.h"
 #include "Tests/Camera/ShadowFootprint.h"
 #include "Tests/GfxDevice/opengl/GLTestDevice.h"
@@ -170,12 +171,7 @@ protected:
 
     void BuildScene()
     {
-        RenderSettings* settings = NewTestObject<RenderSettings>();
-        objects.push_back(settings);
-        settings->Reset();
-        settings->SetAmbientLight(ColorRGBAf(float(kAmbient), float(kAmbient), float(kAmbient), 1.0f));
-        SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
-        settings->AwakeFromLoad(kDefaultAwakeFromLoad);
+        MakeAmbientRenderSettings(float(kAmbient), objects);
 
         Shader* shader = CreateShaderFromText(GetBuiltinDiffuseShaderText(), 0);
         ASSERT_NE(nullptr, shader);

@@ -10,6 +10,7 @@
 #include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Graphics/RegisterTextureClasses.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Tests/Filters/Misc/DynamicFontFiles.h"
 #include "Tests/Filters/Misc/FixedMetricFont.h"
 #include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
 #include "Tests/Utilities/ObjectModelTestEnvironment.h"
@@ -52,11 +53,7 @@ Font* MakeFixedMetricFont()
     return font;
 }
 
-std::vector<UInt8> ReadFileBytes(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<UInt8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::vector<UInt8> ReadFileBytes(const char* path) { return ReadFontFileBytes(path); }
 
 const char* DejaVuSansPath() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"; }
 const char* DejaVuSansBoldPath() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"; }
@@ -64,31 +61,10 @@ const char* DejaVuSansBoldPath() { return "/usr/share/fonts/truetype/dejavu/Deja
 Font* MakeDynamicFont(const char* path, int fontSize, const std::vector<const char*>& names)
 {
     TestDevice();
-    Font* font = CreateObjectFromCode<Font>(kDefaultAwakeFromLoad);
-    font->SetConvertCase(-2);
-    font->SetFontSize(fontSize);
-    font->GetFontData() = ReadFileBytes(path);
-    Font::FontNames fontNames;
-    for (const char* name : names)
-        fontNames.push_back(name);
-    if (fontNames.empty())
-        fontNames.push_back("Arial");
-    font->SetFontNames(fontNames);
-    Texture2D* texture = CreateObjectFromCode<Texture2D>();
-    font->SetTexture(texture);
-    font->AwakeFromLoad(kDefaultAwakeFromLoad);
-    return font;
+    return MakeDynamicFontFromFile(path, fontSize, names);
 }
 
-void DestroyFont(Font* font)
-{
-    if (font == nullptr)
-        return;
-    Texture* texture = font->GetTexturePtr();
-    DestroySingleObject(font);
-    if (texture != nullptr)
-        DestroySingleObject(texture);
-}
+void DestroyFont(Font* font) { DestroyFontAndTexture(font); }
 
 std::vector<UInt16> Utf16(const std::string& text) { return std::vector<UInt16>(text.begin(), text.end()); }
 

@@ -290,11 +290,11 @@ std::vector<double> GrassColour(const FirstFrame& frame)
 }
 }  // namespace
 
-// The grass patch draws alike on the three OpenGL devices: lit vertex colours times the grass
-// texture, through the detail shader's desktop and ES 2.0 programs and through its fixed-function
-// pass on ES 1.1 (lit by the vertex-lit path into a DOUBLE combiner). ES 1.1 has no vertex programs,
-// so its grass neither sways nor takes the waving tint on its upper vertices (at most half of
-// (0.7, 0.6, 0.5) there): it may be up to 18% lighter per channel.
+// The grass patch draws alike on the three OpenGL devices: lit vertex colours tinted towards the
+// waving tint by their sway weight, times the grass texture, through the detail shader's desktop
+// and ES 2.0 programs and through its fixed-function stages on ES 1.1 (lit by the vertex-lit path,
+// the tint worked out by the combiners). ES 1.1 has no vertex programs, so its grass does not
+// sway: the patch's mean colour stays within 3 levels all the same.
 TEST(SampleFirstFrame, GrassPatchHasTheSameColourOnTheThreeOpenGLDevices)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -314,8 +314,7 @@ TEST(SampleFirstFrame, GrassPatchHasTheSameColourOnTheThreeOpenGLDevices)
     for (int c = 0; c < 3; ++c)
     {
         EXPECT_NEAR(reference[c], gles20[c], 3.0) << "channel " << c;
-        EXPECT_GE(gles11[c], reference[c] - 3.0) << "channel " << c;
-        EXPECT_LE(gles11[c], reference[c] * 1.18 + 3.0) << "channel " << c;
+        EXPECT_NEAR(reference[c], gles11[c], 3.0) << "channel " << c;
     }
 }
 

@@ -1,12 +1,38 @@
 #include "Tests/GfxDevice/Support/SurfacelessEGLContext.h"
 #include <EGL/eglext.h>
 #include <dlfcn.h>
+#include <cstring>
 
 namespace
 {
 void* s_EGL = nullptr;
+// The ES library of the context made last (what Lookup searches), and each one opened so far: a
+// process may make ES 1.1 and ES 2.0 contexts in turn, each loading its own library's entry points.
 void* s_GLES = nullptr;
+struct OpenedLibrary
+{
+    const char* name;
+    void* handle;
+};
+OpenedLibrary s_Opened[4] = {};
 bool s_ProcAddressFallback = false;
+
+void* OpenGLESLibrary(const char* name)
+{
+    for (OpenedLibrary& library : s_Opened)
+    {
+        if (library.name != nullptr && std::strcmp(library.name, name) == 0)
+            return library.handle;
+        if (library.name == nullptr)
+        {
+            void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+            if (handle != nullptr)
+                library = OpenedLibrary{name, handle};
+            return handle;
+        }
+    }
+    return nullptr;
+}
 
 template<class T> T Symbol(const char* name) { return reinterpret_cast<T>(dlsym(s_EGL, name)); }
 }
@@ -32,8 +58,7 @@ SurfacelessEGLContext::SurfacelessEGLContext(const char* glesLibrary, EGLint ren
     s_ProcAddressFallback = procAddressFallback;
     if (s_EGL == nullptr)
         s_EGL = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (s_GLES == nullptr)
-        s_GLES = dlopen(glesLibrary, RTLD_NOW | RTLD_LOCAL);
+    s_GLES = OpenGLESLibrary(glesLibrary);
     m_Libraries = s_EGL != nullptr && s_GLES != nullptr;
     if (!m_Libraries)
         return;

@@ -2,8 +2,9 @@
 // A context of Mesa's surfaceless EGL platform for the scope of a test (no display needed):
 // a square RGBA8 pbuffer with a 16-bit depth buffer, made current on the calling thread. The
 // libraries stay open for the process (Mesa keeps its display); `Lookup` finds an entry point
-// in the OpenGL ES library, then in EGL, and, when asked, through eglGetProcAddress (which
-// answers for names the driver lacks too), for the device's function-table loaders.
+// in the OpenGL ES library of the context made last, then in EGL, and, when asked, through
+// eglGetProcAddress (which answers for names the driver lacks too), for the device's
+// function-table loaders.
 #include <EGL/egl.h>
 
 class SurfacelessEGLContext

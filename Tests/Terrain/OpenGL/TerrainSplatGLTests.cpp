@@ -17,6 +17,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Tests/BaseClasses/SceneTestSupport.h"
+#include "Tests/Camera/AmbientRenderSettings.h"
 #include "Tests/Camera/OpenGL/CameraPipelineGLTest.h"
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
 #include "Tools/DataFolderBuilder/SplatShaderFiller.h"
@@ -113,12 +114,7 @@ TEST_F(TerrainSplatGL, ARampWithTwoSplatsMatchesItsWorkedOutPicture)
     AddMappedShader(GetBuiltinDiffuseShaderText());
     AddMappedShader(GetBuiltinSplatAddPassShaderText());
     AddMappedShader(GetBuiltinSplatFirstPassShaderText());
-    RenderSettings* settings = NewTestObject<RenderSettings>();
-    objects.push_back(settings);
-    settings->Reset();
-    settings->SetAmbientLight(ColorRGBAf(float(kAmbient), float(kAmbient), float(kAmbient), 1.0f));
-    SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
-    settings->AwakeFromLoad(kDefaultAwakeFromLoad);
+    MakeAmbientRenderSettings(float(kAmbient), objects);
 
     TerrainData* terrain = CreateObjectFromCode<TerrainData>();
     Heightmap& heightmap = terrain->GetHeightmap();
