@@ -44,9 +44,9 @@
 //                                                the root and "Box", AvatarFiller.h;
 //                                                "wallOcclusion": a SceneSettings takes the
 //                                                baked occlusion data of a wall with a gap;
-//                                                "showcaseWallOcclusion", "showcaseLightProbes"
-//                                                and "showcaseCubemap": the sample's showcase
-//                                                level's, ShowcaseFillers.h;
+//                                                "showcaseWallOcclusion", "showcaseLightProbes",
+//                                                "showcaseLightmap" and "showcaseCubemap": the
+//                                                sample's showcase level's, ShowcaseFillers.h;
 //                                                "terrainSine129" and the other terrain and
 //                                                splat-texture fillers, TerrainFiller.h;
 //                                                "navSampleWalk": the sample's navigation

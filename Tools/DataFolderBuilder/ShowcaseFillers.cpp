@@ -1,9 +1,10 @@
-// Baked occlusion data, light probes and a cubemap for the sample's showcase level.
+// Baked occlusion data, light probes, a lightmap and a cubemap for the sample's showcase level.
 #include "Tools/DataFolderBuilder/ShowcaseFillers.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Tests/Camera/LightProbeTestSupport.h"
 #include "Tests/Camera/Occlusion/Support/OcclusionFixtures.h"
 
@@ -66,6 +67,30 @@ bool FillShowcaseLightProbes(Object& object, std::string& error)
         for (int j = 0; j < 27; ++j)
             baked.coefficients[k].sh[j] = j < 3 ? kShowcaseProbeColours[k][j] / kConstantBasis : 0.0f;
     baked.ApplyTo(*probes);
+    return true;
+}
+
+bool FillShowcaseLightmap(Object& object, std::string& error)
+{
+    Texture2D* texture = dynamic_cast<Texture2D*>(&object);
+    const int side = 32;
+    ImageReference image;
+    if (texture == nullptr || !texture->InitTexture(side, side, kTexFormatRGBA32, 0, 1) ||
+        !texture->GetWriteImageReference(&image))
+    {
+        error = "the showcase lightmap filler needs a Texture2D";
+        return false;
+    }
+    texture->SetIsReadable(true);
+    for (int row = 0; row < side; ++row)
+        for (int x = 0; x < side; ++x)
+        {
+            UInt8* pixel = image.GetRowPtr(row) + x * 4;
+            pixel[0] = UInt8(x * 8);
+            pixel[1] = UInt8(row * 8);
+            pixel[2] = 64;
+            pixel[3] = 32;
+        }
     return true;
 }
 

@@ -7,6 +7,8 @@
 // over each face, its corners kShowcaseProbeOrigin + (0, 0, 0), (2, 0, 0), (0.5, 2, 0),
 // (0.7, 0.6, 2); probe k has only its constant coefficient set, to the colour of
 // kShowcaseProbeColours[k];
+// "showcaseLightmap": a Texture2D of 32 x 32 RGBA32 texels, red 8 x column, green 8 x row, blue
+// 64 and alpha 32 (the lightmap decoding's scale 8 x alpha / 255, about 1), readable;
 // "showcaseCubemap": a Cubemap of 8 x 8 RGBA32 faces, each one colour of kShowcaseFaceColours
 // (faces +X, -X, +Y, -Y, +Z, -Z), readable.
 #include <string>
@@ -20,4 +22,5 @@ const unsigned char kShowcaseFaceColours[6][3] = {{255, 0, 0}, {0, 255, 255}, {0
 
 bool FillShowcaseWallOcclusion(Object& object, std::string& error);
 bool FillShowcaseLightProbes(Object& object, std::string& error);
+bool FillShowcaseLightmap(Object& object, std::string& error);
 bool FillShowcaseCubemap(Object& object, std::string& error);

@@ -277,6 +277,7 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("wallOcclusion", &FillWallOcclusionData);
     RegisterDataFolderFiller("showcaseWallOcclusion", &FillShowcaseWallOcclusion);
     RegisterDataFolderFiller("showcaseLightProbes", &FillShowcaseLightProbes);
+    RegisterDataFolderFiller("showcaseLightmap", &FillShowcaseLightmap);
     RegisterDataFolderFiller("showcaseCubemap", &FillShowcaseCubemap);
     RegisterDataFolderFiller("blitCopyShader", &FillBlitCopyShader);
     RegisterDataFolderFiller("prePassLightingShader", &FillPrePassLightingShader);
