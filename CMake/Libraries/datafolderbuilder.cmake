@@ -15,6 +15,7 @@ vorna_library(datafolderbuilder SUBSYSTEM 3
           Tools/DataFolderBuilder/SpotCookieFiller.cpp Tools/DataFolderBuilder/DepthShaderFiller.cpp
           Tools/DataFolderBuilder/ProceduralQuadFiller.cpp
           Tools/DataFolderBuilder/SkinnedStripFiller.cpp Tools/DataFolderBuilder/OcclusionWallFiller.cpp
+          Tools/DataFolderBuilder/ShowcaseFillers.cpp
           Tools/DataFolderBuilder/SkyboxShaderFiller.cpp
           Tools/DataFolderBuilder/InternalShaderFiller.cpp Tools/DataFolderBuilder/AnimationClipFiller.cpp
           Tools/DataFolderBuilder/AnimatorControllerFiller.cpp Tools/DataFolderBuilder/AvatarFiller.cpp
@@ -37,6 +38,7 @@ set(VORNA_DATA_FOLDER_TOOL_SOURCES
   Tools/DataFolderBuilder/ProceduralQuadFiller.cpp
   Tools/DataFolderBuilder/SkinnedStripFiller.cpp
   Tools/DataFolderBuilder/OcclusionWallFiller.cpp
+  Tools/DataFolderBuilder/ShowcaseFillers.cpp
   Tools/DataFolderBuilder/SkyboxShaderFiller.cpp
   Tools/DataFolderBuilder/InternalShaderFiller.cpp
   Tools/DataFolderBuilder/AnimationClipFiller.cpp

@@ -507,6 +507,12 @@ void Camera::StandaloneRender(int flags, Shader* replacementShader, const Engine
     RenderStateBackup backup;
     if (restore)
         SaveRenderState(backup);
+    // A script's render culls the scene as loaded: a requested occlusion set-up runs first, as it
+    // does before the player loop's on-screen cameras (without those, in batch mode, it would never
+    // run). Not from inside another culling pass, whose slots must not move under it.
+    VornaScene& scene = GetScene();
+    if (!scene.IsPreventingAddRemove())
+        scene.ApplyPendingOcclusionSetup();
     GetRenderManager().SetCurrentCamera(this);
     ResetAspectIfImplicit();
     CustomCull(true, m_OcclusionCulling);

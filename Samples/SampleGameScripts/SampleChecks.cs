@@ -35,6 +35,7 @@ public class SampleChecks : MonoBehaviour
     static readonly string[] kExpectedShowcase = {
         "Showcase tour",
         // The rendering scenes.
+        "Occlusion", "Projector", "LOD group", "Light probes", "Lightmap", "Cubemap", "Procedural material",
         // The animation and simulation scenes.
         // The audio and loading scenes.
     };

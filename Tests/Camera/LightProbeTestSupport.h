@@ -191,11 +191,13 @@ inline void LinkNeighbors(Baked& baked)
 // One tetrahedron (cell 0) with an outer cell over each face (cells 1-4; cell 1 over the face of
 // corners 0, 1, 2). Hull rays point away from the centroid, bent so that each outer cell's
 // plane condition is a proper cubic; with quadraticFace the rays of corners 0-2 are made
-// linearly dependent and cell 1 becomes a quadratic cell.
-inline Baked MakeSingleTetrahedronWithHull(bool quadraticFace, const D3& quadraticReference = D3{0, 0, 0})
+// linearly dependent and cell 1 becomes a quadratic cell. The corners are given from origin.
+inline Baked MakeSingleTetrahedronWithHull(bool quadraticFace, const D3& quadraticReference = D3{0, 0, 0},
+                                           const Vector3f& origin = Vector3f(0, 0, 0))
 {
     Baked baked;
-    const Vector3f corners[4] = {Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(0.5f, 2, 0), Vector3f(0.7f, 0.6f, 2)};
+    const Vector3f corners[4] = {origin + Vector3f(0, 0, 0), origin + Vector3f(2, 0, 0), origin + Vector3f(0.5f, 2, 0),
+                                 origin + Vector3f(0.7f, 0.6f, 2)};
     for (const Vector3f& c : corners)
         baked.positions.push_back(c);
     D3 centroid{0, 0, 0};

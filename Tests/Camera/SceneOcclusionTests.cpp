@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullingSetup.h"
 #include "Runtime/Camera/OcclusionSceneServices.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererSceneServices.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/VornaScene.h"
@@ -15,6 +17,8 @@
 #include "Runtime/Misc/PlayerLoopServices.h"
 #include "Tests/Camera/Occlusion/Support/OcclusionFixtures.h"
 #include "Tests/Camera/RendererTestSupport.h"
+#include "Tests/GfxDevice/Support/RecordingGfxDevice.h"
+#include "Tests/GfxDevice/Support/ScopedGfxDevice.h"
 
 namespace
 {
@@ -224,4 +228,49 @@ TEST_F(SceneOcclusionTest, CamerasCullStaticSlotsThroughTheQueryAndDynamicOnesTh
     // into tile 1 (no portal component: its portal stays open); object 2 is out of view.
     EXPECT_EQ(sorted({objects[0], objects[3], front, nearPlane}), cull(true));
     EXPECT_EQ(sorted({objects[0], objects[1], objects[3], hidden, front, nearPlane}), cull(false));
+}
+
+// With no camera of the player loop rendered (batch mode), a camera that a script renders still
+// culls with the baked data: its render runs the set-up the scene settings requested first.
+TEST_F(SceneOcclusionTest, AScriptRenderSetsUpTheRequestedOcclusionAndCullsWithIt)
+{
+    RecordingGfxDevice device;
+    ScopedGfxDevice scope(&device);
+    RenderManager* manager = NewTestObject<RenderManager>();
+    SetManagerPtrInContext(ManagerContext::kRenderManager, manager);
+    manager->SetWindowRect(Rectf(0, 0, 64, 64));
+    TestRenderer* before = MakeRenderer("Before", Vector3f(5, 3.5f, 5));
+    TestRenderer* behind = MakeRenderer("Behind", Vector3f(5, 7.5f, 5));
+    TestRenderer* beyond = MakeRenderer("Beyond", Vector3f(15, 2.5f, 5));
+    TestRenderer* gap = MakeRenderer("Gap", Vector3f(11, 7.5f, 5));
+    TestRenderer* hidden = MakeRenderer("Hidden", Vector3f(5, 7.5f, 5));
+    settings->SetQueryMode(2);
+    LoadSettings({before->GetInstanceID(), behind->GetInstanceID(), beyond->GetInstanceID(), gap->GetInstanceID()},
+                 WallWithANarrowPortal());
+    // At (7, 1, 5) looking along +y, 90 degrees, the wall's data before it.
+    Vorna::GameObject* go = MakeGameObject("Camera");
+    made.push_back(go);
+    Transform* transform = go->QueryComponent<Transform>();
+    transform->SetPosition(Vector3f(7, 1, 5));
+    transform->SetRotation(Quaternionf(-0.707106781f, 0, 0, 0.707106781f));
+    Camera* camera = NewTestObject<Camera>();
+    camera->Reset();
+    go->AddComponentInternal(camera);
+    camera->SetFov(90);
+    camera->SetNear(0.05f);
+    camera->SetFar(100);
+    ASSERT_EQ(nullptr, GetScene().GetOcclusionState().GetQuery());
+
+    camera->StandaloneRender(Camera::kRenderFlagSetRenderTarget, nullptr, EngineString());
+    EXPECT_NE(nullptr, GetScene().GetOcclusionState().GetQuery());
+    EXPECT_TRUE(before->IsVisibleInScene());
+    EXPECT_TRUE(gap->IsVisibleInScene());
+    EXPECT_FALSE(behind->IsVisibleInScene());
+    EXPECT_FALSE(hidden->IsVisibleInScene());
+    EXPECT_FALSE(beyond->IsVisibleInScene());
+
+    DestroyHierarchy(go);
+    made.pop_back();
+    SetManagerPtrInContext(ManagerContext::kRenderManager, nullptr);
+    DestroySingleObject(manager);
 }

@@ -388,15 +388,27 @@ bool SetField(Object& object, const DataFolderBuilder::Field& field, int targetI
     }
     else if (field.isAppend && field.isReference)
     {
+        // An array of references, or of records of references only (a lightmap's pair of
+        // textures): the new element's first reference is the target, the others are null.
         const TypeTree* array = ArrayNodeOf(*range.node);
-        if (array == nullptr || array->m_Children.size() != 2 ||
-            array->m_Children.back().m_Type.compare(0, 5, "PPtr<") != 0 || range.end - range.start < 4)
+        const TypeTree* element = array != nullptr && array->m_Children.size() == 2 ? &array->m_Children.back() : nullptr;
+        size_t references = element != nullptr && element->m_Type.compare(0, 5, "PPtr<") == 0 ? 1 : 0;
+        if (element != nullptr && references == 0 && !element->m_Children.empty())
+        {
+            references = element->m_Children.size();
+            for (const TypeTree& child : element->m_Children)
+                if (child.m_Type.compare(0, 5, "PPtr<") != 0)
+                    references = 0;
+        }
+        if (references == 0 || range.end - range.start < 4)
         {
             error = "field '" + field.path + "' is not an array of references";
             return false;
         }
         replacement = GrownArray(data, range);
         AppendReferenceElement(replacement, targetInstanceID);
+        for (size_t r = 1; r < references; ++r)
+            AppendReferenceElement(replacement, 0);
     }
     else if (field.isAppend)
     {

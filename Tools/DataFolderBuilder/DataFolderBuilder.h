@@ -44,6 +44,9 @@
 //                                                the root and "Box", AvatarFiller.h;
 //                                                "wallOcclusion": a SceneSettings takes the
 //                                                baked occlusion data of a wall with a gap;
+//                                                "showcaseWallOcclusion", "showcaseLightProbes",
+//                                                "showcaseLightmap" and "showcaseCubemap": the
+//                                                sample's showcase level's, ShowcaseFillers.h;
 //                                                "terrainSine129" and the other terrain and
 //                                                splat-texture fillers, TerrainFiller.h;
 //                                                "navSampleWalk": the sample's navigation
@@ -52,6 +55,8 @@
 //                                                "splatAddPassShader": the terrain's built-in
 //                                                splat pass shaders, SplatShaderFiller.h)
 //   add <field> <label>                       -- appends a reference to an array of references
+//                                                (or a record to an array of records of
+//                                                references: the label's first, the rest null)
 //   entry <field> "key" <label>               -- appends the pair (key, reference) to a map of
 //                                                strings to references (a resource container),
 //                                                or (reference, key) to a map of references to

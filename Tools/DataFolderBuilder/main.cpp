@@ -22,6 +22,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/LensFlare.h"
+#include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -79,6 +81,7 @@
 #include "Tools/DataFolderBuilder/InternalShaderFiller.h"
 #include "Tools/DataFolderBuilder/DiffuseShaderFiller.h"
 #include "Tools/DataFolderBuilder/OcclusionWallFiller.h"
+#include "Tools/DataFolderBuilder/ShowcaseFillers.h"
 #include "Tools/DataFolderBuilder/SkinnedStripFiller.h"
 #include "Tools/DataFolderBuilder/AnimationClipFiller.h"
 #include "Tools/DataFolderBuilder/AudioClipFiller.h"
@@ -205,6 +208,8 @@ int main(int argc, char** argv)
     RegisterHaloClasses();
     RegisterProjectorClass();
     RegisterFlareClasses();
+    RegisterLightProbesClass();
+    RegisterLODGroupClass();
     RegisterRenderSettingsClass();
     RegisterSceneSettingsClass();
     RegisterMeshRendererClasses();
@@ -270,6 +275,10 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("genericAvatar", &FillGenericAvatar);
     RegisterDataFolderFiller("boxAvatar", &FillBoxAvatar);
     RegisterDataFolderFiller("wallOcclusion", &FillWallOcclusionData);
+    RegisterDataFolderFiller("showcaseWallOcclusion", &FillShowcaseWallOcclusion);
+    RegisterDataFolderFiller("showcaseLightProbes", &FillShowcaseLightProbes);
+    RegisterDataFolderFiller("showcaseLightmap", &FillShowcaseLightmap);
+    RegisterDataFolderFiller("showcaseCubemap", &FillShowcaseCubemap);
     RegisterDataFolderFiller("blitCopyShader", &FillBlitCopyShader);
     RegisterDataFolderFiller("prePassLightingShader", &FillPrePassLightingShader);
     RegisterDataFolderFiller("prePassCollectShadowsShader", &FillPrePassCollectShadowsShader);
