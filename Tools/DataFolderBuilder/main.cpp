@@ -262,6 +262,9 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("skinnedStrip", &FillSkinnedStripMesh);
     RegisterDataFolderFiller("animationClip", &FillAnimationClip);
     RegisterDataFolderFiller("audioClip", &FillAudioClip);
+    RegisterDataFolderFiller("lowToneClip", &FillLowToneClip);
+    RegisterDataFolderFiller("highToneClip", &FillHighToneClip);
+    RegisterDataFolderFiller("beepClip", &FillBeepClip);
     RegisterDataFolderFiller("locomotionController", &FillLocomotionController);
     RegisterDataFolderFiller("idleSwayClip", &FillIdleSwayClip);
     RegisterDataFolderFiller("moveSwayClip", &FillMoveSwayClip);
