@@ -48,6 +48,8 @@
 //                                                splat-texture fillers, TerrainFiller.h;
 //                                                "navSampleWalk": the sample's navigation
 //                                                mesh, NavMeshFiller.h;
+//                                                "movieClip": a MovieTexture takes a one-second
+//                                                Theora clip, MovieClipFiller.h;
 //                                                "splatFirstPassShader" and
 //                                                "splatAddPassShader": the terrain's built-in
 //                                                splat pass shaders, SplatShaderFiller.h)

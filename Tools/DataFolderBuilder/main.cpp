@@ -82,6 +82,7 @@
 #include "Tools/DataFolderBuilder/SkinnedStripFiller.h"
 #include "Tools/DataFolderBuilder/AnimationClipFiller.h"
 #include "Tools/DataFolderBuilder/AudioClipFiller.h"
+#include "Tools/DataFolderBuilder/MovieClipFiller.h"
 #include "Tools/DataFolderBuilder/AnimatorControllerFiller.h"
 #include "Tools/DataFolderBuilder/AvatarFiller.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -265,6 +266,7 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("lowToneClip", &FillLowToneClip);
     RegisterDataFolderFiller("highToneClip", &FillHighToneClip);
     RegisterDataFolderFiller("beepClip", &FillBeepClip);
+    RegisterDataFolderFiller("movieClip", &FillMovieClip);
     RegisterDataFolderFiller("locomotionController", &FillLocomotionController);
     RegisterDataFolderFiller("idleSwayClip", &FillIdleSwayClip);
     RegisterDataFolderFiller("moveSwayClip", &FillMoveSwayClip);
