@@ -37,7 +37,7 @@ public class SampleChecks : MonoBehaviour
         // The rendering scenes.
         // The animation and simulation scenes.
         // The audio and loading scenes.
-        "Movie texture", "Audio filters", "Reverb zone",
+        "Movie texture", "Bundle from file", "Bundle download", "Download cache", "Audio filters", "Reverb zone",
     };
 
     class Result
