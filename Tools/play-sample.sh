@@ -13,6 +13,9 @@
 # never reported; it exits 1 when a summary is missing or names a failed or missing check, or a
 # log holds a managed exception, and otherwise with the player's exit code (or the client's).
 # Ctrl+C or SIGTERM ends both players at once.
+# For the run the script also serves the data folder's StreamingAssets (the showcase's asset
+# bundle) over HTTP on 127.0.0.1 (a free port, python3's http.server, its log bundle-server.txt in
+# DIR) and passes its address to the players with -bundleserver; the server ends with the run.
 # VORNA_SAMPLE_WINDOWED=1 runs it in its window instead (OpenGL on Mesa, under xvfb-run -a
 # without a display), where the sample runs until the window is closed (its summary is logged
 # once every check has reported).

@@ -64,8 +64,8 @@ public class BundleLoader : MonoBehaviour
         string error = m_Request.error;
         AssetBundle bundle = error == null && m_Request.isDone ? m_Request.assetBundle : null;
         m_Request.Dispose();
-        string seen = Inspect(bundle, url, error);
-        bool held = seen.StartsWith(m_Check + ": ");
+        bool held;
+        string seen = m_Check + ": " + Inspect(bundle, url, error, out held);
         if (m_Step == Step.Download)
         {
             held = held && !m_WasCached && Caching.IsVersionCached(url, kVersion);
@@ -95,26 +95,27 @@ public class BundleLoader : MonoBehaviour
             m_Step = Step.Done;
     }
 
-    // Places the bundle's prefab at the scene's spot, checks what came with it, unloads the
-    // bundle; the text begins with the check's name when all of it held.
-    string Inspect(AssetBundle bundle, string url, string error)
+    // Places the bundle's prefab at the scene's spot, checks what came with it (held: all of it
+    // is right) and unloads the bundle.
+    string Inspect(AssetBundle bundle, string url, string error, out bool held)
     {
+        held = false;
         if (bundle == null)
-            return "No bundle from " + url + (error != null ? ": " + error : "");
+            return "no bundle from " + url + (error != null ? ": " + error : "");
         GameObject prefab = bundle.Contains("bundlecube") ? (GameObject)bundle.Load("bundlecube", typeof(GameObject)) : null;
         string seen;
         if (prefab == null)
-            seen = "The bundle from " + url + " holds no prefab bundlecube";
+            seen = "the bundle from " + url + " holds no prefab bundlecube";
         else
         {
             GameObject placed = (GameObject)Instantiate(prefab, m_Spot.position, m_Spot.rotation);
             Color colour = placed.renderer != null ? placed.renderer.sharedMaterial.color : new Color(0, 0, 0, 0);
             MeshFilter filter = placed.GetComponent<MeshFilter>();
             int vertices = filter != null && filter.sharedMesh != null ? filter.sharedMesh.vertexCount : 0;
-            bool right = Math.Abs(colour.r - 0.9f) < 1e-3f && Math.Abs(colour.g - 0.3f) < 1e-3f &&
-                         Math.Abs(colour.b - 0.6f) < 1e-3f && vertices == 24;
-            seen = String.Format("{0}{1} from {2}: its prefab placed, colour {3:F2} {4:F2} {5:F2}, {6} vertices",
-                                 right ? m_Check + ": " : "", "bundlecube", url, colour.r, colour.g, colour.b, vertices);
+            held = Math.Abs(colour.r - 0.9f) < 1e-3f && Math.Abs(colour.g - 0.3f) < 1e-3f && Math.Abs(colour.b - 0.6f) < 1e-3f &&
+                   vertices == 24;
+            seen = String.Format("bundlecube from {0}: its prefab placed, colour {1:F2} {2:F2} {3:F2}, {4} vertices", url,
+                                 colour.r, colour.g, colour.b, vertices);
         }
         bundle.Unload(false);
         return seen;
