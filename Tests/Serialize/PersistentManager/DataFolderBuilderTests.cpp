@@ -112,6 +112,12 @@ TEST(DataFolderBuilder, RefusesBadDescriptionsWithTheLine)
         {"file mainData\nobject 1 Mesh a\nentry m_Data key a\n", "line 3: entry needs a field, a quoted key and a label"},
         {"file mainData\nobject 1 Mesh a\nentry m_Data \"key\"\n", "line 3: entry needs a field, a quoted key and a label"},
         {"file mainData\nobject 1 Mesh\nentry m_Data \"key\" nobody\n", "line 3: unknown label 'nobody'"},
+        {"file bundle1 bundle=b.vorna3d\n", "line 1: a bundle's file needs a name that begins with CAB"},
+        {"file CAB-x bundle=../b.vorna3d\n", "line 1: unknown file option 'bundle=../b.vorna3d'"},
+        {"file CAB-x bundle=/tmp/b.vorna3d\n", "line 1: unknown file option 'bundle=/tmp/b.vorna3d'"},
+        {"file level0\nasset \"a\" b\n", "line 2: asset outside a bundle's file"},
+        {"file CAB-x bundle=b.vorna3d\nasset a b\n", "line 2: asset needs a quoted name and a label"},
+        {"file CAB-x bundle=b.vorna3d\nasset \"a\" nobody\n", "line 2: unknown label 'nobody'"},
     };
     for (const auto& c : cases)
     {
@@ -203,25 +209,6 @@ TEST(DataFolderBuilder, ABundlesFileIsWrittenAsAStoredBundleAndItsBundleObjectFi
     EXPECT_EQ(0u, bundle.find(std::string("VornaRaw", 9))) << "a stored bundle";
     EXPECT_NE(std::string::npos, bundle.find(std::string("CAB-test", 9))) << "its directory names the file";
     EXPECT_EQ(std::string::npos, ReadFileBytes(folder + "/level0").find("CAB-test")) << "the level lists no bundle";
-
-    const struct
-    {
-        const char* text;
-        const char* error;
-    } cases[] = {
-        {"file bundle1 bundle=b.vorna3d\n", "line 1: a bundle's file needs a name that begins with CAB"},
-        {"file CAB-x bundle=../b.vorna3d\n", "line 1: unknown file option 'bundle=../b.vorna3d'"},
-        {"file CAB-x bundle=/tmp/b.vorna3d\n", "line 1: unknown file option 'bundle=/tmp/b.vorna3d'"},
-        {"file level0\nasset \"a\" b\n", "line 2: asset outside a bundle's file"},
-        {"file CAB-x bundle=b.vorna3d\nasset a b\n", "line 2: asset needs a quoted name and a label"},
-        {"file CAB-x bundle=b.vorna3d\nasset \"a\" nobody\n", "line 2: unknown label 'nobody'"},
-    };
-    for (const auto& c : cases)
-    {
-        DataFolderBuilder bad;
-        EXPECT_FALSE(bad.Parse(c.text, error)) << c.text;
-        EXPECT_EQ(error.compare(0, std::strlen(c.error), c.error), 0) << error;
-    }
 }
 
 TEST(DataFolderBuilder, CommandLineToolWritesTheFolder)
