@@ -13,6 +13,9 @@
 # never reported; it exits 1 when a summary is missing or names a failed or missing check, or a
 # log holds a managed exception, and otherwise with the player's exit code (or the client's).
 # Ctrl+C or SIGTERM ends both players at once.
+# For the run the script also serves the data folder's StreamingAssets (the showcase's asset
+# bundle) over HTTP on 127.0.0.1 (a free port, python3's http.server, its log bundle-server.txt in
+# DIR) and passes its address to the players with -bundleserver; the server ends with the run.
 # VORNA_SAMPLE_WINDOWED=1 runs it in its window instead (OpenGL on Mesa, under xvfb-run -a
 # without a display), where the sample runs until the window is closed (its summary is logged
 # once every check has reported).
@@ -34,8 +37,10 @@ TEE=""
 CONFIG="$DATA/PlayerConnectionConfigFile"
 FIFO="$DIR/.player-output"
 OUTPUT="$DIR/player_output.txt"
+BUNDLE_SERVER=""
 cleanup() {
   rm -f "$FIFO"
+  [ -z "$BUNDLE_SERVER" ] || kill "$BUNDLE_SERVER" 2>/dev/null || true
   [ -z "$HOST_PID" ] || { rm -f "$CONFIG"; kill "$HOST_PID" 2>/dev/null || true; }
 }
 # A signal ends both players (started in the background, they ignore Ctrl+C themselves).
@@ -80,6 +85,17 @@ rm -f "$OUTPUT"
 CLIENT_LOG=""
 STATUS=0
 set +e
+# The asset bundles' download comes from a server of the run's own on 127.0.0.1 (a free port),
+# serving only the data folder's StreamingAssets; the scripts take its address from the option
+# -bundleserver. It ends with the run (also on Ctrl+C).
+BUNDLE_PORT=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+/usr/bin/python3 -m http.server "$BUNDLE_PORT" --bind 127.0.0.1 --directory "$DATA/StreamingAssets" > "$DIR/bundle-server.txt" 2>&1 &
+BUNDLE_SERVER=$!
+for _ in $(seq 50); do
+  /usr/bin/python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 0.2)' "$BUNDLE_PORT" 2>/dev/null && break
+  sleep 0.1
+done
+set -- -bundleserver "http://127.0.0.1:$BUNDLE_PORT/" "$@"
 if [ "${VORNA_SAMPLE_WINDOWED:-0}" != 1 ]; then
   # The scripts take their network roles from the command line.
   PORT=$(/usr/bin/python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -99,8 +115,11 @@ if [ "${VORNA_SAMPLE_WINDOWED:-0}" != 1 ]; then
   done
   set -- "$PLAYER" -batchmode -no-dialogs -netserver "$PORT" "$@"
   echo "Running $*"
-  echo "Running its network client: $CLIENT_DIR/VornaPlayer -batchmode -no-dialogs -netclient $PORT -logfile $CLIENT_LOG"
-  "$CLIENT_DIR/VornaPlayer" -batchmode -no-dialogs -netclient "$PORT" -logfile "$CLIENT_LOG" &
+  echo "Running its network client: $CLIENT_DIR/VornaPlayer -batchmode -no-dialogs -netclient $PORT -logfile $CLIENT_LOG -bundleserver http://127.0.0.1:$BUNDLE_PORT/"
+  # The client keeps its user data (preferences, download cache) in its own folder, as a second
+  # machine would: the two players empty and fill their download caches at the same time.
+  XDG_DATA_HOME="$CLIENT_DIR/user-data" "$CLIENT_DIR/VornaPlayer" -batchmode -no-dialogs -netclient "$PORT" \
+    -logfile "$CLIENT_LOG" -bundleserver "http://127.0.0.1:$BUNDLE_PORT/" &
   CLIENT=$!
   # What the server prints is shown and kept: without a log file the log is its standard output.
   rm -f "$FIFO"

@@ -23,7 +23,7 @@ vorna_library(datafolderbuilder SUBSYSTEM 3
           Tools/DataFolderBuilder/DetailShaderFiller.cpp Tools/DataFolderBuilder/TreeShaderFiller.cpp
           Tools/DataFolderBuilder/FontFiller.cpp Tools/DataFolderBuilder/AudioClipFiller.cpp
           Tools/DataFolderBuilder/NavMeshFiller.cpp Tools/DataFolderBuilder/NavMeshFiller.h
-          Tools/DataFolderBuilder/GameSkinTextureFiller.cpp
+          Tools/DataFolderBuilder/GameSkinTextureFiller.cpp Tools/DataFolderBuilder/MovieClipFiller.cpp
   DEPS serialize objects core
   PUBLIC_LIBS LibLZMA::LibLZMA)
 # The cube, skinned-strip, animation-clip, cursor, game-skin, diffuse-shader, depth-shader, sky-shader, splat-shader, cookie and procedural fillers need the mesh,
@@ -51,7 +51,8 @@ set(VORNA_DATA_FOLDER_TOOL_SOURCES
   Tools/DataFolderBuilder/FontFiller.cpp
   Tools/DataFolderBuilder/NavMeshFiller.cpp
   Tools/DataFolderBuilder/AudioClipFiller.cpp
-  Tools/DataFolderBuilder/GameSkinTextureFiller.cpp)
+  Tools/DataFolderBuilder/GameSkinTextureFiller.cpp
+  Tools/DataFolderBuilder/MovieClipFiller.cpp)
 list(TRANSFORM VORNA_DATA_FOLDER_TOOL_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 vorna_jumbo_sources(DataFolderBuilder VORNA_DATA_FOLDER_TOOL_UNITS ${VORNA_JUMBO_BATCH} ${VORNA_DATA_FOLDER_TOOL_SOURCES})
 add_executable(DataFolderBuilder ${VORNA_DATA_FOLDER_TOOL_UNITS})
@@ -59,4 +60,7 @@ add_executable(DataFolderBuilder ${VORNA_DATA_FOLDER_TOOL_UNITS})
 # shaders, materials, procedural materials, cameras, render settings, mesh renderers, scene
 # settings, the physics classes, animation clips and controllers (through the Kinemo builders), the audio manager and clips, particle
 # systems, navigation meshes and settings, the network manager and views, and the built-in dynamic font; the occlusion filler writes with the project's own occlusion data writer.
+# The movie filler encodes its clip with libtheora's encoder.
+pkg_check_modules(DATAFOLDER_THEORAENC REQUIRED IMPORTED_TARGET theoraenc)
+target_link_libraries(DataFolderBuilder PRIVATE PkgConfig::DATAFOLDER_THEORAENC)
 target_link_libraries(DataFolderBuilder PRIVATE datafolderbuilder occlusiontestsupport scriptbindings imgui particles audio navtilewriter navmesh network terrain animation kinemobuilders camera scripting input player meshes procedural shaders graphics gfx physics)

@@ -66,4 +66,14 @@ namespace VornaEngine
         public void GetOutputData(float[] samples, int channel) { GetOutputDataHelper(samples, channel); }
         public void GetSpectrumData(float[] samples, int channel, int window) { GetSpectrumDataHelper(samples, channel, window); }
     }
+
+    // The whole mix as the listener hears it.
+    public sealed partial class AudioListener : Behaviour
+    {
+        public static void GetOutputData(float[] samples, int channel) { GetOutputDataHelper(samples, channel); }
+        public static void GetSpectrumData(float[] samples, int channel, int window)
+        {
+            GetSpectrumDataHelper(samples, channel, window);
+        }
+    }
 }

@@ -1229,6 +1229,15 @@ void FMODSystem::MixGroup(FMODChannelGroup* group, float* out, unsigned frames, 
     if (depth + 1 < kFMODMaxGroupDepth)
         for (FMODChannelGroup* child : group->m_Children)
             MixGroup(child, buffer, frames, depth + 1);
+    // The 3D reverbs are part of the master's mix: the listener's filters, its volume and its
+    // recorded output (what scripts capture of the whole mix) all take them in.
+    if (group == m_Master)
+        for (FMODReverb* reverb : m_Reverbs)
+        {
+            const float weight = reverb->m_Active ? reverb->WeightAt(m_ListenerPosition) : 0.0f;
+            if (weight > 0.0f)
+                reverb->Process(buffer, frames, m_OutputChannels, weight);
+        }
     group->ProcessDSPChain(buffer, m_Scratch + size_t(kFMODMaxGroupDepth + 1) * m_ScratchFrames * unsigned(m_OutputChannels),
                            frames, m_OutputChannels);
     const float volume = group->m_Mute ? 0.0f : group->m_Volume;
@@ -1253,12 +1262,6 @@ void FMODSystem::Mix(float* out, unsigned frames)
         const unsigned n = std::min(frames - done, m_ScratchFrames);
         float* block = out + size_t(done) * channels;
         MixGroup(m_Master, block, n, 0);
-        for (FMODReverb* reverb : m_Reverbs)
-        {
-            const float weight = reverb->m_Active ? reverb->WeightAt(m_ListenerPosition) : 0.0f;
-            if (weight > 0.0f)
-                reverb->Process(block, n, int(channels), weight);
-        }
         for (size_t g = 0; g < m_Groups.size(); ++g)
             if (m_Groups[g]->m_Parent == nullptr)
                 MixGroup(m_Groups[g], block, n, 0);

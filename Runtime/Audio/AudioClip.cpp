@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioScriptThread.h"
 #include "Runtime/Audio/ScriptBuffers.h"
 #include "PlatformDependent/Win/MonoLoader.h"
 #include "Runtime/Export/WWW.h"
@@ -803,9 +804,7 @@ int AudioClip::PCMReaderCallback(FMODSound* sound, void* data, unsigned byteCoun
     MonoObject* managed = clip != nullptr ? clip->GetCachedScriptingObject() : nullptr;
     if (buffers == nullptr || managed == nullptr || clip->m_ScriptDomain == nullptr)
         return kFMODOk;
-    MonoThread* attached = nullptr;
-    if (mono_domain_get() != clip->m_ScriptDomain)
-        attached = mono_thread_attach(static_cast<MonoDomain*>(clip->m_ScriptDomain));
+    AttachAudioThreadToScripting(static_cast<MonoDomain*>(clip->m_ScriptDomain));
     float* out = static_cast<float*>(data);
     size_t remaining = byteCount / 4;
     // The array is only ever shortened: a larger request is served in parts of its capacity.
@@ -829,8 +828,6 @@ int AudioClip::PCMReaderCallback(FMODSound* sound, void* data, unsigned byteCoun
         out += part;
         remaining -= part;
     }
-    if (attached != nullptr)
-        mono_thread_detach(attached);
     return kFMODOk;
 }
 
@@ -842,9 +839,7 @@ int AudioClip::PCMSetPositionCallback(FMODSound* sound, int, unsigned position, 
     MonoObject* managed = clip != nullptr ? clip->GetCachedScriptingObject() : nullptr;
     if (managed == nullptr || clip->m_ScriptDomain == nullptr)
         return kFMODOk;
-    MonoThread* attached = nullptr;
-    if (mono_domain_get() != clip->m_ScriptDomain)
-        attached = mono_thread_attach(static_cast<MonoDomain*>(clip->m_ScriptDomain));
+    AttachAudioThreadToScripting(static_cast<MonoDomain*>(clip->m_ScriptDomain));
     ScriptingInvocation invocation("VornaEngine", "AudioClip", "InvokePCMSetPositionCallback_Internal");
     invocation.object = managed;
     invocation.AddInt(int(position));
@@ -852,8 +847,6 @@ int AudioClip::PCMSetPositionCallback(FMODSound* sound, int, unsigned position, 
     invocation.Invoke(&exception);
     if (exception != nullptr)
         LogMonoException(exception, clip->GetInstanceID(), "");
-    if (attached != nullptr)
-        mono_thread_detach(attached);
     return kFMODOk;
 }
 

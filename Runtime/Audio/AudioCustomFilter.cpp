@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioScriptThread.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/LogMonoException.h"
@@ -77,9 +78,8 @@ int AudioCustomFilter::ReadCallback(FMODDSP* dsp, const float* in, float* out, u
     if (buffers == nullptr || instance == nullptr || method == nullptr || inChannels <= 0 || outChannels <= 0)
         return kFMODOk;
     filter->m_InCallback = true;
-    MonoThread* attached = nullptr;
-    if (filter->m_Domain != nullptr && mono_domain_get() != filter->m_Domain)
-        attached = mono_thread_attach(static_cast<MonoDomain*>(filter->m_Domain));
+    if (filter->m_Domain != nullptr)
+        AttachAudioThreadToScripting(static_cast<MonoDomain*>(filter->m_Domain));
     // The block is served in slices the filter array holds; each frame's first min(in, out)
     // channels go to the script and come back, so a narrower output is never written past.
     const unsigned channels = unsigned(std::min(inChannels, outChannels));
@@ -108,8 +108,6 @@ int AudioCustomFilter::ReadCallback(FMODDSP* dsp, const float* in, float* out, u
             std::memcpy(out + size_t(done + f) * unsigned(outChannels), data + size_t(f) * channels, channels * sizeof(float));
         done += frames;
     }
-    if (attached != nullptr)
-        mono_thread_detach(attached);
     filter->m_InCallback = false;
     return kFMODOk;
 }

@@ -34,6 +34,9 @@ public:
     void Play() override;
     void Pause() override;
     void Stop() override;
+    // The playback's state: a movie that played to its end without looping has stopped (for
+    // scripts and for the per-frame update), though nothing called Stop.
+    bool IsPlaying() const override { return m_MoviePlayback.IsPlaying(); }
 
     // Parses the download (or the stored bytes) and sets up the buffer when something became active.
     bool InitStream();

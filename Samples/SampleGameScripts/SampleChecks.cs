@@ -38,6 +38,7 @@ public class SampleChecks : MonoBehaviour
         "Occlusion", "Projector", "LOD group", "Light probes", "Lightmap", "Cubemap", "Procedural material",
         // The animation and simulation scenes.
         // The audio and loading scenes.
+        "Movie texture", "Bundle from file", "Bundle download", "Download cache", "Audio filters", "Reverb zone",
     };
 
     class Result

@@ -3,6 +3,7 @@
 // delays, the echo delay, filter and reverb-zone setters, a one-shot of no clip, the clip data's whole frames, and clips that scripts fill
 // through their PCM reader.
 #include <gtest/gtest.h>
+#include <thread>
 #include <cmath>
 #include "Platform/FMOD/FMODSystem.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -372,6 +373,31 @@ TEST_F(ScriptFilterTest, HalvingSamplesHalvesTheLevelAndADisabledBehaviourGetsNo
     EXPECT_GT(before, 0);
     EXPECT_EQ(before, after) << "no calls while disabled";
     source->Stop(true);
+}
+
+// A thread of the sound kit runs a script filter block after block as one managed thread: it is
+// attached once and stays attached (attaching it anew for every block starts a thread per block,
+// which the runtime's debugger agent refuses by aborting the process).
+TEST_F(ScriptFilterTest, EveryBlockOfAFilterRunsOnTheSameAttachedThread)
+{
+    MonoBehaviour* counting = AddFilter("ThreadCountingFilter");
+    ASSERT_NE(nullptr, counting);
+    FMODDSP* dsp = GetScriptFilterDSP(*counting, true);
+    ASSERT_NE(nullptr, dsp);
+    ASSERT_NE(nullptr, dsp->m_Read);
+    // The kit's mixer, as a thread of its own that calls the filter's unit for 20 blocks.
+    std::thread mixer([dsp] {
+        float in[64 * 2] = {}, out[64 * 2] = {};
+        for (int block = 0; block < 20; ++block)
+            dsp->m_Read(dsp, in, out, 64, 2, 2);
+    });
+    mixer.join();
+    MonoClass* klass = mono_object_get_class(counting->GetInstance());
+    int calls = 0, threads = 0;
+    mono_field_get_value(counting->GetInstance(), mono_class_get_field_from_name(klass, "calls"), &calls);
+    mono_field_get_value(counting->GetInstance(), mono_class_get_field_from_name(klass, "threads"), &threads);
+    EXPECT_EQ(20, calls);
+    EXPECT_EQ(1, threads) << "managed threads for 20 blocks of one thread";
 }
 
 TEST_F(ScriptFilterTest, ASourceWithoutAClipPlaysItsScriptFilter)

@@ -139,6 +139,9 @@ struct SampleGameFolder
         bool copied = CopyRegularFiles(sample, DataFolder(), true);
         mkdir((DataFolder() + "/Resources").c_str(), 0755);
         copied = CopyRegularFiles(sample + "/Resources", DataFolder() + "/Resources") && copied;
+        // The asset bundle the showcase's bundle scenes load.
+        mkdir((DataFolder() + "/StreamingAssets").c_str(), 0755);
+        copied = CopyRegularFiles(sample + "/StreamingAssets", DataFolder() + "/StreamingAssets") && copied;
         EXPECT_TRUE(copied && FileExists(DataFolder() + "/mainData")) << "the sample's data folder is incomplete";
         return copied && FileExists(DataFolder() + "/mainData");
     }

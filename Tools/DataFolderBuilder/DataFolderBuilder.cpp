@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Tools/DataFolderBuilder/AssetBundleFileWriter.h"
 #include "Tools/DataFolderBuilder/SerializedFileWriter.h"
 
 namespace
@@ -505,6 +506,7 @@ bool DataFolderBuilder::Parse(const std::string& text, std::string& error)
     std::istringstream in(text);
     std::string line;
     std::set<std::string> labels;
+    std::vector<std::pair<std::string, int> > bundleAssetLines;  // (label, line) of every asset statement
     int number = 0;
     auto fail = [&](const std::string& message) {
         error = "line " + std::to_string(number) + ": " + message;
@@ -525,7 +527,17 @@ bool DataFolderBuilder::Parse(const std::string& text, std::string& error)
             // A name with spaces comes in double quotes.
             if (words.size() >= 2 && words[1].size() >= 2 && words[1].front() == '"')
                 words[1] = words[1].substr(1, words[1].size() - 2);
-            if (words.size() < 2 || !IsDataFolderFileName(words[1]))
+            bool bundle = false;
+            for (size_t i = 2; i < words.size(); ++i)
+                bundle = bundle || words[i].compare(0, 7, "bundle=") == 0;
+            if (words.size() >= 2 && bundle)
+            {
+                const std::string& name = words[1];
+                if (name.compare(0, 3, "CAB") != 0 && name.compare(0, 17, "CustomAssetBundle") != 0 &&
+                    name.compare(0, 12, "BuildPlayer-") != 0)
+                    return fail("a bundle's file needs a name that begins with CAB, CustomAssetBundle or BuildPlayer-");
+            }
+            else if (words.size() < 2 || !IsDataFolderFileName(words[1]))
                 return fail("file needs a name: mainData, level<N>, sharedassets<N>.assets or Resources/vorna default resources");
             for (const FileDesc& f : m_Files)
                 if (f.name == words[1])
@@ -542,6 +554,9 @@ bool DataFolderBuilder::Parse(const std::string& text, std::string& error)
                     file.bigEndian = option == "endian=big";
                 else if (option == "typetrees=yes" || option == "typetrees=no")
                     file.typeTrees = option == "typetrees=yes";
+                else if (option.compare(0, 7, "bundle=") == 0 && option.size() > 7 && option[7] != '/' &&
+                         option.find("..") == std::string::npos)
+                    file.bundlePath = option.substr(7);
                 else
                     return fail("unknown file option '" + option + "'");
             }
@@ -569,6 +584,15 @@ bool DataFolderBuilder::Parse(const std::string& text, std::string& error)
             if (!object.label.empty() && !labels.insert(object.label).second)
                 return fail("label '" + object.label + "' used twice");
             m_Files.back().objects.push_back(object);
+        }
+        else if (keyword == "asset")
+        {
+            if (m_Files.empty() || m_Files.back().bundlePath.empty())
+                return fail("asset outside a bundle's file");
+            if (words.size() != 3 || words[1].size() < 2 || words[1].front() != '"' || words[1].back() != '"')
+                return fail("asset needs a quoted name and a label");
+            m_Files.back().bundleAssets.emplace_back(words[1].substr(1, words[1].size() - 2), words[2]);
+            bundleAssetLines.emplace_back(words[2], number);
         }
         else if (keyword == "awake")
         {
@@ -633,6 +657,12 @@ bool DataFolderBuilder::Parse(const std::string& text, std::string& error)
             return fail("unknown statement '" + keyword + "'");
     }
     // References must name labels.
+    for (const std::pair<std::string, int>& asset : bundleAssetLines)
+        if (labels.count(asset.first) == 0)
+        {
+            number = asset.second;
+            return fail("unknown label '" + asset.first + "'");
+        }
     for (const FileDesc& file : m_Files)
         for (const ObjectDesc& object : file.objects)
             for (const Field& field : object.fields)
@@ -750,7 +780,8 @@ bool DataFolderBuilder::Build(const std::string& folder, std::string& error) con
         for (const auto& labelled : byLabel)
         {
             const Made& made = labelled.second;
-            if (made.file == f)
+            // A bundle's objects are loaded from the bundle: the data folder's files never list it.
+            if (made.file == f || !m_Files[made.file].bundlePath.empty())
                 continue;
             auto found = externals.find(made.file);
             if (found == externals.end())
@@ -763,8 +794,44 @@ bool DataFolderBuilder::Build(const std::string& folder, std::string& error) con
             }
             writer.MapObject(made.object->GetInstanceID(), found->second, made.pathID);
         }
+        if (!file.bundlePath.empty())
+        {
+            // Object 1 is the bundle; it lists the named assets and preloads every other object.
+            Object* bundleObject = nullptr;
+            std::vector<int> preload;
+            for (size_t o = 0; o < file.objects.size(); ++o)
+                if (file.objects[o].pathID == 1)
+                    bundleObject = objects[f][o];
+                else
+                    preload.push_back(objects[f][o]->GetInstanceID());
+            std::vector<std::pair<std::string, int> > assets;
+            for (const std::pair<std::string, std::string>& asset : file.bundleAssets)
+                assets.emplace_back(asset.first, byLabel.at(asset.second).object->GetInstanceID());
+            if (bundleObject == nullptr || m_BundleFill == nullptr || !m_BundleFill(*bundleObject, assets, preload, error))
+            {
+                if (bundleObject == nullptr || m_BundleFill == nullptr)
+                    error = "the bundle's file '" + file.name + "' needs an AssetBundle as object 1 and a running engine";
+                ok = false;
+                break;
+            }
+        }
         for (size_t o = 0; o < file.objects.size(); ++o)
             writer.AddObject(*objects[f][o], file.objects[o].pathID);
+        if (!file.bundlePath.empty())
+        {
+            const std::string path = folder + "/" + file.bundlePath;
+            std::error_code made;
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path(), made);
+            AssetBundleFileWriter bundle;
+            WebStreamWriterOptions bundleOptions;
+            bundleOptions.alignment = AssetBundleFileWriter::kFileAlignment;
+            if (!bundle.AddFile(file.name, writer) || !bundle.WriteToFile(path, bundleOptions))
+            {
+                error = "could not write the bundle '" + path + "'";
+                ok = false;
+            }
+            continue;
+        }
         const std::string path = folder + "/" + file.name;
         // The built-in resource file lives in its own sub-folder.
         std::error_code made;

@@ -5,7 +5,16 @@
 // SerializedFileWriter.
 //
 // Description, one statement per line ('#' starts a comment):
-//   file <name> [version=<5..9>] [endian=little|big] [typetrees=yes|no]
+//   file <name> [version=<5..9>] [endian=little|big] [typetrees=yes|no] [bundle=<path>]
+//                                             -- with bundle=, the file's objects are the one
+//                                                serialized file <name> (a bundle prefix: "CAB",
+//                                                "CustomAssetBundle" or "BuildPlayer-") of a stored
+//                                                asset-bundle file written to <path> below the
+//                                                output folder; its object 1 is the AssetBundle
+//   asset "name" <label>                      -- in a bundle's file: the bundle lists the labelled
+//                                                object under the name (the first is its main
+//                                                asset), to be loaded with every other object of
+//                                                the file (its preload table)
 //   object <pathID> <ClassName> [<label>]     -- an object of the last file
 //   set <field> <value>                       -- a number, true/false, or "text" for strings
 //   ref <field> <label>                       -- a reference field pointing at a labelled object
@@ -51,6 +60,8 @@
 //                                                splat-texture fillers, TerrainFiller.h;
 //                                                "navSampleWalk": the sample's navigation
 //                                                mesh, NavMeshFiller.h;
+//                                                "movieClip": a MovieTexture takes a one-second
+//                                                Theora clip, MovieClipFiller.h;
 //                                                "splatFirstPassShader" and
 //                                                "splatAddPassShader": the terrain's built-in
 //                                                splat pass shaders, SplatShaderFiller.h)
@@ -99,6 +110,12 @@ public:
     // described object: the tool derives the build's own settings from what the data holds.
     typedef void ObjectsFilledCallback(const std::vector<Object*>& objects);
     void SetObjectsFilledCallback(ObjectsFilledCallback* callback) { m_ObjectsFilled = callback; }
+    // Fills a bundle file's AssetBundle object (the engine's class lies above this writer): its
+    // assets by name and instance ID, in the described order, and the file's other objects.
+    // False with a message in error.
+    typedef bool BundleFillCallback(Object& bundle, const std::vector<std::pair<std::string, int> >& assets,
+                                    const std::vector<int>& preload, std::string& error);
+    void SetBundleFillCallback(BundleFillCallback* callback) { m_BundleFill = callback; }
 
     struct Field
     {
@@ -128,6 +145,8 @@ public:
         unsigned version = 9;
         bool bigEndian = false;
         bool typeTrees = true;
+        std::string bundlePath;  // empty: a data-folder file
+        std::vector<std::pair<std::string, std::string> > bundleAssets;  // (name, label)
         std::vector<ObjectDesc> objects;
     };
     const std::vector<FileDesc>& GetFiles() const { return m_Files; }
@@ -136,6 +155,7 @@ private:
     std::vector<FileDesc> m_Files;
     void (*m_ObjectsMade)() = nullptr;
     ObjectsFilledCallback* m_ObjectsFilled = nullptr;
+    BundleFillCallback* m_BundleFill = nullptr;
 };
 
 // True for "mainData", "level<N>", "sharedassets<N>.assets" and "Resources/vorna default resources".

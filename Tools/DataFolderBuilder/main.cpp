@@ -85,6 +85,7 @@
 #include "Tools/DataFolderBuilder/SkinnedStripFiller.h"
 #include "Tools/DataFolderBuilder/AnimationClipFiller.h"
 #include "Tools/DataFolderBuilder/AudioClipFiller.h"
+#include "Tools/DataFolderBuilder/MovieClipFiller.h"
 #include "Tools/DataFolderBuilder/AnimatorControllerFiller.h"
 #include "Tools/DataFolderBuilder/AvatarFiller.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -133,6 +134,33 @@ void SetUsesOnMouseEvents(const std::vector<Object*>& objects)
     for (Object* object : objects)
         if (BuildSettings* settings = dynamic_cast<BuildSettings*>(object))
             settings->m_UsesOnMouseEvents = uses;
+}
+
+// A bundle's AssetBundle object: its assets under their names (the first is the main asset),
+// each loaded with every other object of the bundle's file.
+bool FillShowcaseBundle(Object& object, const std::vector<std::pair<std::string, int> >& assets,
+                        const std::vector<int>& preload, std::string& error)
+{
+    AssetBundle* bundle = dynamic_cast<AssetBundle*>(&object);
+    if (bundle == nullptr || assets.empty())
+    {
+        error = "a bundle's object 1 must be an AssetBundle that lists an asset";
+        return false;
+    }
+    bundle->m_PreloadTable.clear();
+    for (int instanceID : preload)
+        bundle->m_PreloadTable.push_back(PPtr<Object>(instanceID));
+    bundle->m_Container.clear();
+    for (const std::pair<std::string, int>& asset : assets)
+    {
+        AssetBundle::AssetInfo info;
+        info.preloadIndex = 0;
+        info.preloadSize = int(preload.size());
+        info.asset = PPtr<Object>(asset.second);
+        bundle->m_Container.insert(std::make_pair(EngineString(asset.first.c_str()), info));
+    }
+    bundle->m_MainAsset = bundle->m_Container.find(EngineString(assets[0].first.c_str()))->second;
+    return true;
 }
 
 // The runtime of the data folder (its current folder from here on) with the engine assembly
@@ -267,6 +295,10 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("skinnedStrip", &FillSkinnedStripMesh);
     RegisterDataFolderFiller("animationClip", &FillAnimationClip);
     RegisterDataFolderFiller("audioClip", &FillAudioClip);
+    RegisterDataFolderFiller("lowToneClip", &FillLowToneClip);
+    RegisterDataFolderFiller("highToneClip", &FillHighToneClip);
+    RegisterDataFolderFiller("beepClip", &FillBeepClip);
+    RegisterDataFolderFiller("movieClip", &FillMovieClip);
     RegisterDataFolderFiller("locomotionController", &FillLocomotionController);
     RegisterDataFolderFiller("idleSwayClip", &FillIdleSwayClip);
     RegisterDataFolderFiller("moveSwayClip", &FillMoveSwayClip);
@@ -295,6 +327,7 @@ int main(int argc, char** argv)
     DataFolderBuilder builder;
     builder.SetObjectsMadeCallback(&RestoreRunningScriptManager);
     builder.SetObjectsFilledCallback(&SetUsesOnMouseEvents);
+    builder.SetBundleFillCallback(&FillShowcaseBundle);
     SetConsoleOutputCallback(&CountUnresolvedShaderDependencies);
     std::string error;
     if (!builder.Parse(text.str(), error) || !builder.Build(folder, error))

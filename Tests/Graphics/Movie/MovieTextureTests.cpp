@@ -214,6 +214,7 @@ TEST_F(MovieTextureTest, EveryFrameIsUploadedInOrderWithItsColour)
     }
     EXPECT_EQ(8u, device.uploads.size());
     EXPECT_FALSE(texture->GetMoviePlayback().IsPlaying());
+    EXPECT_FALSE(texture->IsPlaying()) << "what scripts read: the movie ended by itself";
     DestroySingleObject(texture);
 }
 

@@ -171,6 +171,19 @@ namespace VornaTests
                 data[i] *= 0.5f;
         }
     }
+    // Counts the managed threads its blocks ran on (each start of an attached thread is a new one).
+    public class ThreadCountingFilter : MonoBehaviour
+    {
+        public int calls;
+        public int threads;
+        readonly System.Collections.Generic.HashSet<int> m_Seen = new System.Collections.Generic.HashSet<int>();
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            ++calls;
+            if (m_Seen.Add(System.Threading.Thread.CurrentThread.ManagedThreadId))
+                ++threads;
+        }
+    }
     public class ToneFilter : MonoBehaviour
     {
         void OnAudioFilterRead(float[] data, int channels)

@@ -576,3 +576,74 @@ TEST_F(FMODSystemTest, BuiltInUnitsBoundWhatTheyAreGiven)
     EXPECT_EQ(nullptr, none);
 }
 }
+
+namespace FMODSystemTests
+{
+// A 3D reverb is part of the master's mix: after a click has ended, the master's recorded output
+// (what the listener's output data reads) and the written mix hold its tail while the listener
+// stands inside the reverb's sphere, and nothing once the listener stands beyond its maximum
+// distance or the reverb is inactive.
+TEST_F(FMODSystemTest, AThreeDReverbAroundTheListenerLeavesItsTailInTheMastersOutput)
+{
+    struct Case
+    {
+        const char* name;
+        float listenerX;
+        bool active;
+        bool tail;
+    };
+    const Case cases[] = {{"listener inside", 2.0f, true, true},
+                          {"listener beyond the maximum distance", 40.0f, true, false},
+                          {"reverb inactive", 2.0f, false, false}};
+    std::vector<SInt16> click(480, 0);
+    for (size_t i = 0; i < 48; ++i)
+        click[i] = SInt16(20000);
+    for (const Case& c : cases)
+    {
+        Start();
+        FMODReverb* reverb = nullptr;
+        ASSERT_EQ(kFMODOk, system->CreateReverb(&reverb)) << c.name;
+        FMODReverbProperties hall = {0, 0, 1.0f, -1000, -100, 0, 1.49f, 0.83f, 1.0f, -2602, 0.007f, 200, 0.011f,
+                                     0.25f, 0.0f, 5000.0f, 250.0f, 100.0f, 100.0f, 0x3F};
+        const FMODVector centre = {0.0f, 0.0f, 0.0f};
+        ASSERT_EQ(kFMODOk, reverb->SetProperties(&hall));
+        ASSERT_EQ(kFMODOk, reverb->Set3DAttributes(&centre, 10.0f, 15.0f));
+        ASSERT_EQ(kFMODOk, reverb->SetActive(c.active));
+        const FMODVector listener = {c.listenerX, 0.0f, 0.0f};
+        ASSERT_EQ(kFMODOk, system->Set3DListenerAttributes(0, &listener, nullptr, nullptr, nullptr));
+        FMODSound* sound = Sample(MakeWAV(click, 1, kRate));
+        ASSERT_NE(nullptr, sound) << c.name;
+        FMODChannel channel;
+        ASSERT_EQ(kFMODOk, system->PlaySound(-1, sound, false, &channel));
+        // 30 buffers of 64 frames: the click (its first 48 frames) ends in the first; the last
+        // 1024 frames recorded come after it.
+        for (int i = 0; i < 30; ++i)
+            ASSERT_EQ(kFMODOk, system->Update());
+        FMODChannelGroup* master = nullptr;
+        ASSERT_EQ(kFMODOk, system->GetMasterChannelGroup(&master));
+        std::vector<float> recorded(1024);
+        ASSERT_EQ(kFMODOk, master->GetWaveData(recorded.data(), 1024, 0));
+        double recordedEnergy = 0.0;
+        for (size_t i = 0; i < recorded.size(); ++i)
+            recordedEnergy += double(recorded[i]) * recorded[i];
+        sound->Release();
+        reverb->Release();
+        SF_INFO info;
+        const std::vector<float> out = Finish(&info);
+        ASSERT_EQ(30 * 64, int(info.frames)) << c.name;
+        double writtenEnergy = 0.0;
+        for (size_t f = 64; f < size_t(info.frames); ++f)
+            writtenEnergy += double(out[2 * f]) * out[2 * f];
+        if (c.tail)
+        {
+            EXPECT_GT(recordedEnergy, 1e-4) << c.name;
+            EXPECT_GT(writtenEnergy, 1e-4) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(0.0, recordedEnergy) << c.name;
+            EXPECT_EQ(0.0, writtenEnergy) << c.name;
+        }
+    }
+}
+}

@@ -1,4 +1,7 @@
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Tests/Serialize/PersistentManager/PersistentManagerTestEnvironment.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
@@ -109,6 +112,12 @@ TEST(DataFolderBuilder, RefusesBadDescriptionsWithTheLine)
         {"file mainData\nobject 1 Mesh a\nentry m_Data key a\n", "line 3: entry needs a field, a quoted key and a label"},
         {"file mainData\nobject 1 Mesh a\nentry m_Data \"key\"\n", "line 3: entry needs a field, a quoted key and a label"},
         {"file mainData\nobject 1 Mesh\nentry m_Data \"key\" nobody\n", "line 3: unknown label 'nobody'"},
+        {"file bundle1 bundle=b.vorna3d\n", "line 1: a bundle's file needs a name that begins with CAB"},
+        {"file CAB-x bundle=../b.vorna3d\n", "line 1: unknown file option 'bundle=../b.vorna3d'"},
+        {"file CAB-x bundle=/tmp/b.vorna3d\n", "line 1: unknown file option 'bundle=/tmp/b.vorna3d'"},
+        {"file level0\nasset \"a\" b\n", "line 2: asset outside a bundle's file"},
+        {"file CAB-x bundle=b.vorna3d\nasset a b\n", "line 2: asset needs a quoted name and a label"},
+        {"file CAB-x bundle=b.vorna3d\nasset \"a\" nobody\n", "line 2: unknown label 'nobody'"},
     };
     for (const auto& c : cases)
     {
@@ -143,6 +152,63 @@ TEST(DataFolderBuilder, RefusesBadDescriptionsWithTheLine)
         EXPECT_FALSE(builder.Build(folder, error)) << c.text;
         EXPECT_EQ(error.compare(0, std::strlen(c.error), c.error), 0) << error;
     }
+}
+
+namespace
+{
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::pair<std::string, int> > g_BundleAssets;
+std::vector<int> g_BundlePreload;
+int g_BundleObject = 0;
+bool RecordBundle(Object& bundle, const std::vector<std::pair<std::string, int> >& assets, const std::vector<int>& preload,
+                  std::string&)
+{
+    g_BundleObject = bundle.GetInstanceID();
+    g_BundleAssets = assets;
+    g_BundlePreload = preload;
+    return true;
+}
+}
+
+// A file with bundle= becomes the one serialized file of a stored bundle below the folder: its
+// object 1 is handed to the bundle callback with the named assets and every other object of the
+// file, and nothing of it enters the data folder's files.
+TEST(DataFolderBuilder, ABundlesFileIsWrittenAsAStoredBundleAndItsBundleObjectFilled)
+{
+    const std::string folder = MakeTempDirectory("dfbbundle");
+    const char* description =
+        "file level0\n"
+        "object 1 Mesh scene\n"
+        "file CAB-test bundle=Bundles/test.vorna3d\n"
+        "object 1 Material bundle\n"
+        "asset \"second\" rock\n"
+        "asset \"first\" shiny\n"
+        "object 2 Material shiny\n"
+        "object 3 Mesh rock\n"
+        "ref m_Ref shiny\n";
+    DataFolderBuilder builder;
+    std::string error;
+    ASSERT_TRUE(builder.Parse(description, error)) << error;
+    EXPECT_FALSE(builder.Build(folder, error)) << "no callback: nothing fills the bundle";
+    EXPECT_NE(std::string::npos, error.find("needs an AssetBundle as object 1")) << error;
+    builder.SetBundleFillCallback(&RecordBundle);
+    ASSERT_TRUE(builder.Build(folder, error)) << error;
+    ASSERT_EQ(2u, g_BundleAssets.size());
+    EXPECT_EQ("second", g_BundleAssets[0].first);
+    EXPECT_EQ("first", g_BundleAssets[1].first);
+    EXPECT_EQ(2u, g_BundlePreload.size());
+    EXPECT_NE(0, g_BundleObject);
+    for (int id : g_BundlePreload)
+        EXPECT_NE(g_BundleObject, id);
+    const std::string bundle = ReadFileBytes(folder + "/Bundles/test.vorna3d");
+    EXPECT_EQ(0u, bundle.find(std::string("VornaRaw", 9))) << "a stored bundle";
+    EXPECT_NE(std::string::npos, bundle.find(std::string("CAB-test", 9))) << "its directory names the file";
+    EXPECT_EQ(std::string::npos, ReadFileBytes(folder + "/level0").find("CAB-test")) << "the level lists no bundle";
 }
 
 TEST(DataFolderBuilder, CommandLineToolWritesTheFolder)
