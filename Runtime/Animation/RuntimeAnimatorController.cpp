@@ -72,12 +72,9 @@ void RuntimeAnimatorController::RebuildClipLinks()
     for (PPtr<AnimationClip>& entry : m_AnimationClips)
     {
         const int id = entry.GetInstanceID();
-        if (id == 0)
+        if (id == 0 || !IsObjectAvailable(id))
             continue;
-        Object* target = PPtrToObject(id);
-        if (target == nullptr)
-            continue;
-        AnimationClip* clip = DynamicObjectCast<AnimationClip>(target);
+        AnimationClip* clip = entry;
         if (clip == nullptr)
         {
             // A damaged or moved reference to another class: none, in place, so later leaves keep

@@ -140,8 +140,14 @@ AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
 AudioSource::~AudioSource()
 {
     --AudioManager::ms_AudioSourceCount;
-    // No channel may name a freed source to the rolloff callback.
-    Stop(true);
+    // No channel may name a freed source to the rolloff callback. The filters are not walked: the
+    // game object and its other components may be gone already (the objects of a file are deleted
+    // one by one at quit), and releasing the source's groups detaches their units.
+    StopChannels(true);
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->RemoveSource(this);
+    else
+        m_Node.RemoveFromList();
     ReleaseChannelGroups();
     m_Node.RemoveFromList();
     m_ScheduledNode.RemoveFromList();
@@ -458,7 +464,9 @@ void AudioSource::SetIgnoreListenerVolume(bool ignore)
 
 AudioClip* AudioSource::GetClip() const
 {
-    return dynamic_cast<AudioClip*>(Object::IDToPointer(m_AudioClip.GetInstanceID()));
+    // Never loads: a clip not in memory is none; an object of another class is none with the error.
+    const int id = m_AudioClip.GetInstanceID();
+    return Object::IDToPointer(id) != nullptr ? PPtrToObjectOfType<AudioClip>(id) : nullptr;
 }
 
 void AudioSource::SetClip(AudioClip* clip)
@@ -614,6 +622,19 @@ void AudioSource::ForgetFilterOnlyDSP()
 
 void AudioSource::Stop(bool stopOneShots)
 {
+    StopChannels(stopOneShots);
+    if (m_OneShots.empty())
+    {
+        DetachFilters();
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->RemoveSource(this);
+        else
+            m_Node.RemoveFromList();
+    }
+}
+
+void AudioSource::StopChannels(bool stopOneShots)
+{
     m_HasScheduledStartDelay = m_HasScheduledEndDelay = false;
     if (!m_Channel.IsNull())
         m_Channel.Stop();
@@ -628,14 +649,6 @@ void AudioSource::Stop(bool stopOneShots)
             VORNA_DELETE(shot, kMemAudio);
         }
         m_OneShots.clear();
-    }
-    if (m_OneShots.empty())
-    {
-        DetachFilters();
-        if (AudioManager* manager = GetAudioManagerPtr())
-            manager->RemoveSource(this);
-        else
-            m_Node.RemoveFromList();
     }
 }
 

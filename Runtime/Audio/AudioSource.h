@@ -163,6 +163,8 @@ private:
     bool Update3D(const FMODChannel& channel);
     bool CanPlay() const;
     void DetachFilters();
+    // Stops the channels (and the one-shots when asked) without touching the game object.
+    void StopChannels(bool stopOneShots);
     void ForgetFilterOnlyDSP();
     void ApplyVolume(const FMODChannel& channel, float scale);
     void ApplyPitch(const FMODChannel& channel);

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/InstanceIdToObjectPtrHashMap.h"
 #include "Runtime/BaseClasses/ObjectServices.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Allocator/IMemoryProfiler.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Mutex.h"
@@ -344,18 +345,56 @@ Object* InstanceIDToObjectThreadSafe(int instanceID)
     return s.readObjectThreaded != nullptr ? s.readObjectThreaded(instanceID) : nullptr;
 }
 
-void ReportReferenceOfWrongClass(const Object& obj, int expectedClassID)
+void ReportReferenceOfWrongClass(int instanceID, const char* className, const char* expectedClassName)
 {
-    // One report per (object, expected class): a reference used every frame logs once.
-    typedef std::set<uint64_t, std::less<uint64_t>, stl_allocator<uint64_t, kMemBaseObjectId> > ReportedSet;
+    // One report per (object, expected class): a reference used every frame logs once. Script
+    // fields are read on the loading thread too.
+    typedef std::pair<int, EngineString> Key;
+    typedef std::set<Key, std::less<Key>, stl_allocator<Key, kMemBaseObjectId> > ReportedSet;
+    static Mutex mutex;
     static ReportedSet reported;
-    const uint64_t key = (uint64_t(uint32_t(obj.GetInstanceID())) << 32) | uint32_t(expectedClassID);
-    if (!reported.insert(key).second)
-        return;
+    {
+        Mutex::AutoLock lock(mutex);
+        if (!reported.insert(Key(instanceID, expectedClassName)).second)
+            return;
+    }
     ErrorString(Format("A reference to a %s is expected, but the referenced object (instance ID %d) is a %s; the "
                        "reference is read as null.",
-                       Object::ClassIDToString(expectedClassID).c_str(), obj.GetInstanceID(),
-                       obj.GetClassName().c_str()));
+                       expectedClassName, instanceID, className));
+}
+
+namespace
+{
+void ReportReferenceOfWrongClassID(int instanceID, int classID, int expectedClassID)
+{
+    ReportReferenceOfWrongClass(instanceID, Object::ClassIDToString(classID).c_str(),
+                                Object::ClassIDToString(expectedClassID).c_str());
+}
+}
+
+Object* PPtrToObjectOfClassID(int instanceID, int classID, bool report)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Object* obj = Object::IDToPointer(instanceID);
+    if (obj == nullptr && instanceID > 0 && classID != 0)
+    {
+        const ObjectPersistenceServices& s = GetObjectPersistenceServices();
+        const int stored = s.storedClassID != nullptr ? s.storedClassID(instanceID) : -1;
+        if (stored >= 0 && !Object::IsDerivedFromClassID(stored, classID))
+        {
+            if (report)
+                ReportReferenceOfWrongClassID(instanceID, stored, classID);
+            return nullptr;
+        }
+    }
+    if (obj == nullptr)
+        obj = ReadObjectFromPersistentManager(instanceID);
+    if (obj == nullptr || classID == 0 || obj->IsDerivedFrom(classID))
+        return obj;
+    if (report)
+        ReportReferenceOfWrongClassID(instanceID, obj->GetClassID(), classID);
+    return nullptr;
 }
 
 bool IsObjectAvailable(int instanceID)

@@ -22,6 +22,7 @@ struct ObjectPersistenceServices
     Object* (*readObject)(int instanceID) = nullptr;          // loads (or finds) a file object; null when it cannot
     Object* (*readObjectThreaded)(int instanceID) = nullptr;  // the same from a thread other than the main thread
     bool (*isObjectAvailable)(int instanceID) = nullptr;      // whether the ID can be loaded from a file
+    int (*storedClassID)(int instanceID) = nullptr;           // the class its file stores for the ID; -1 when none
     void (*makeObjectUnpersistent)(int instanceID, UnpersistMode mode) = nullptr;
     void (*instanceIDToLocalIdentifier)(int instanceID, LocalSerializedObjectIdentifier& out) = nullptr;
     void (*localIdentifierToInstanceID)(const LocalSerializedObjectIdentifier& id, int& outInstanceID) = nullptr;

@@ -15,20 +15,21 @@ inline Object* PPtrToObject(int instanceID)
     return obj != nullptr ? obj : ReadObjectFromPersistentManager(instanceID);
 }
 
-// Logs (once per object and class) that a stored reference names an object of another class
-// than its field's; the reference then reads as null. Main thread only.
-void ReportReferenceOfWrongClass(const Object& obj, int expectedClassID);
+// The dereference of a reference whose field names the class: the object when its class derives
+// from it (any object for 0), else null. An object of another class that is not loaded yet is not
+// loaded for the test (its file says its class), so a wrong reference never brings an object in
+// out of turn. With report, a reference to another class logs once per object and class (a damaged
+// or hostile file: the reference reads as null). Main thread only.
+Object* PPtrToObjectOfClassID(int instanceID, int classID, bool report);
+// The error of a reference to another class, once per object and expected class name. Any thread.
+void ReportReferenceOfWrongClass(int instanceID, const char* className, const char* expectedClassName);
 
-// The dereference of a reference whose field names class T: the object when it is a T (or derived
-// from it), else null, so that a damaged or hostile file never makes one class read as another.
+// The dereference of a reference whose field names class T: a T (or derived from it), else null
+// with the error, so that a damaged or hostile file never makes one class read as another.
 template<class T>
 T* PPtrToObjectOfType(int instanceID)
 {
-    Object* obj = PPtrToObject(instanceID);
-    if (obj == nullptr || T::GetClassIDStatic() == 0 || obj->IsDerivedFrom(T::GetClassIDStatic()))
-        return static_cast<T*>(obj);
-    ReportReferenceOfWrongClass(*obj, T::GetClassIDStatic());
-    return nullptr;
+    return static_cast<T*>(PPtrToObjectOfClassID(instanceID, T::GetClassIDStatic(), true));
 }
 
 template<class T>
@@ -98,11 +99,11 @@ private:
     mutable uintptr_t m_Target;
 };
 
-// The object of the instance ID (which may be loaded) when its class derives from classID, else null.
+// The object of the instance ID (which may be loaded) when its class derives from classID, else
+// null (an object of another class is not loaded for the test).
 inline Object* PPtrToObjectOfClass(int instanceID, int classID)
 {
-    Object* obj = PPtrToObject(instanceID);
-    return obj != nullptr && obj->IsDerivedFrom(classID) ? obj : nullptr;
+    return PPtrToObjectOfClassID(instanceID, classID, false);
 }
 
 // The object of the instance ID when its class derives from T's, else null.
@@ -112,8 +113,14 @@ T* CheckedPPtrCast(int instanceID)
     return static_cast<T*>(PPtrToObjectOfClass(instanceID, T::GetClassIDStatic()));
 }
 
+// The reference must name a U, as its field says (else null with the error of the dereference);
+// whether that U is a T is the caller's question and gives null silently.
 template<class T, class U>
-T* CheckedPPtrCast(const PPtr<U>& pptr) { return CheckedPPtrCast<T>(pptr.GetInstanceID()); }
+T* CheckedPPtrCast(const PPtr<U>& pptr)
+{
+    Object* obj = PPtrToObjectOfClassID(pptr.GetInstanceID(), U::GetClassIDStatic(), true);
+    return obj != nullptr && obj->IsDerivedFrom(T::GetClassIDStatic()) ? static_cast<T*>(obj) : nullptr;
+}
 
 // The pointer form of the class test: null stays null, another class gives null.
 template<class T>

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include <cmath>
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Math/ColorRGBAf.h"
@@ -249,7 +250,9 @@ void PostInitializePlayerSettingsClass()
     PlayerSettings* settings = GetPlayerSettingsPtr();
     if (settings == nullptr || s_PlayerSettingsServices.initializeCursor == nullptr)
         return;
-    s_PlayerSettingsServices.initializeCursor(settings->m_DefaultCursor, settings->m_CursorHotspot);
+    // The field is stored as a reference to a texture: another class reads as none (the arrow).
+    Object* cursor = PPtrToObjectOfClassID(settings->m_DefaultCursor.GetInstanceID(), ClassID(Texture2D), true);
+    s_PlayerSettingsServices.initializeCursor(cursor, settings->m_CursorHotspot);
 }
 }
 

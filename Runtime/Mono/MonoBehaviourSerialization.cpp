@@ -142,11 +142,19 @@ EngineString BuildScriptPPtrTypeName(MonoClass* klass)
     return name;
 }
 
-MonoObject* ScriptReferenceForInstanceID(int instanceID, int transferFlags)
+MonoObject* ScriptReferenceForInstanceID(int instanceID, int transferFlags, MonoClass* klass)
 {
     if (instanceID == 0)
         return nullptr;
-    return InstanceIDToScriptingObjectThreaded(instanceID, (transferFlags & kTransferLoadingThread) != 0);
+    MonoObject* object = InstanceIDToScriptingObjectThreaded(instanceID, (transferFlags & kTransferLoadingThread) != 0);
+    // A field (or array) of one class never holds an object of another.
+    MonoClass* objectClass = object != nullptr ? mono_object_get_class(object) : nullptr;
+    if (objectClass != nullptr && klass != nullptr && objectClass != klass && !mono_class_is_subclass_of(objectClass, klass, 1))
+    {
+        ReportReferenceOfWrongClass(instanceID, mono_class_get_name(objectClass), mono_class_get_name(klass));
+        return nullptr;
+    }
+    return object;
 }
 
 MonoObject* NewScriptObjectConstructed(MonoClass* klass)
@@ -187,7 +195,7 @@ void TransferReferenceField(MonoObject* instance, MonoClassField* field, const c
     const EngineString typeName = BuildScriptPPtrTypeName(klass);
     transfer.TransferWithTypeString(pptr, name, typeName.c_str(), kScriptFieldMetaFlags);
     if (transfer.IsReadingPPtr() && instance != nullptr)
-        SetScriptFieldObject(instance, field, ScriptReferenceForInstanceID(pptr.instanceID, transfer.GetFlags()));
+        SetScriptFieldObject(instance, field, ScriptReferenceForInstanceID(pptr.instanceID, transfer.GetFlags(), klass));
 }
 
 // AnimationCurve, Gradient, GUIStyle and RectOffset: the native record behind the managed one, made with a new

@@ -293,7 +293,7 @@ void TransferReferenceArray(const ScriptArrayField& a, const char* name, Transfe
             return;
         MonoObject** elements = GetScriptingArrayData<MonoObject*>(array);
         for (size_t i = 0; i < buffer.size(); ++i)
-            StoreScriptingArrayReference(array, &elements[i], ScriptReferenceForInstanceID(buffer[i].instanceID, transfer.GetFlags()));
+            StoreScriptingArrayReference(array, &elements[i], ScriptReferenceForInstanceID(buffer[i].instanceID, transfer.GetFlags(), a.elementClass));
         a.Store(array, buffer.size());
     }
 }

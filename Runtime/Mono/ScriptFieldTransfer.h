@@ -44,8 +44,9 @@ struct SerializeTraits<ScriptPPtr>
 EngineString BuildScriptPPtrTypeName(MonoClass* klass);
 
 // The managed wrapper of an instance ID as a reading transfer resolves it (on the
-// loading thread when the transfer's flags say so); null for 0.
-MonoObject* ScriptReferenceForInstanceID(int instanceID, int transferFlags);
+// loading thread when the transfer's flags say so); null for 0, and null with the error of a
+// reference to another class when the object is not an instance of klass.
+MonoObject* ScriptReferenceForInstanceID(int instanceID, int transferFlags, MonoClass* klass);
 
 // A new object of the class with its parameterless constructor run (exceptions logged).
 MonoObject* NewScriptObjectConstructed(MonoClass* klass);

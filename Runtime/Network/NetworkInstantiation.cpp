@@ -1,5 +1,6 @@
 // NetworkManager: view-ID batches, network instantiation and destruction, and the four engine
 // RPCs that carry them. The RPC callbacks run inside the manager's update.
+#include <algorithm>
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/CloneObject.h"
@@ -178,6 +179,22 @@ void NetworkManager::RPCRequestViewIDBatch(RPCParameters* parameters)
         return;
     }
     const int player = entry->playerIndex;
+    // A client asks for a batch when it holds fewer free identifiers than its minimum, so it never
+    // needs many batches that none of its views uses yet: what a new client gets, and two more for
+    // requests under way. Beyond that a peer could take batches (and with them instantiations)
+    // without end.
+    const int batchSize = manager.m_NetworkViewIDAllocator.GetBatchSize();
+    const int unusedLimit = (std::max(manager.m_MinimumAllocatableViewIDs, 1) - 1) / std::max(batchSize, 1) + 1 + 2;
+    const int unused = manager.m_NetworkViewIDAllocator.CountUnusedBatches(player);
+    if (unused >= unusedLimit)
+    {
+        if (entry->refusedBatchRequests++ == 0)
+            manager.NetworkError(nullptr,
+                                 "Refused a view ID batch to player %d: it holds %d batches of which no identifier is in "
+                                 "use yet.",
+                                 player, unused);
+        return;
+    }
     const bool relayed = entry->relayed;
     const PlayerTable copy = *entry;
     const uint32_t batch = manager.m_NetworkViewIDAllocator.AllocateBatch(player);

@@ -102,6 +102,8 @@ struct PlayerTable
     EngineString guid;
     // Network instantiations of this player the server refused (only the first is logged).
     int refusedInstantiations = 0;
+    // Batch requests of this player the server refused (only the first is logged).
+    int refusedBatchRequests = 0;
 };
 
 struct RPCMsg

@@ -115,6 +115,8 @@ void NetworkView::SetViewID(NetworkViewID viewID)
         manager->NetworkLog(this, "Assigning a view ID: old view ID '%s', new view ID '%s'\n", m_ViewID.ToString().c_str(),
                             viewID.ToString().c_str());
         const int owner = manager->GetViewIDAllocator().FindOwner(viewID);
+        if (manager->IsServer())
+            manager->GetViewIDAllocator().NoteViewIDInUse(viewID);
         if (owner == manager->GetPlayerID())
             m_OwnerAddress = manager->GetOwnAddress();
         else if (manager->IsServer())

@@ -1,7 +1,7 @@
 #include "Runtime/Network/NetworkViewIDAllocator.h"
 
 NetworkViewIDAllocator::NetworkViewIDAllocator()
-    : m_BatchOwners(kMemNetwork), m_OwnBatches(kMemNetwork), m_FreeRanges(kMemNetwork)
+    : m_BatchOwners(kMemNetwork), m_BatchInUse(kMemNetwork), m_OwnBatches(kMemNetwork), m_FreeRanges(kMemNetwork)
 {
     Clear(50, 100, 0, -1);
 }
@@ -9,6 +9,7 @@ NetworkViewIDAllocator::NetworkViewIDAllocator()
 void NetworkViewIDAllocator::Clear(int batchSize, int minimumFree, int serverPlayer, int ownPlayer)
 {
     m_BatchOwners.clear();
+    m_BatchInUse.clear();
     m_OwnBatches.clear();
     m_FreeRanges.clear();
     m_BatchSize = batchSize;
@@ -36,7 +37,25 @@ int NetworkViewIDAllocator::FindOwner(NetworkViewID viewID) const
 uint32_t NetworkViewIDAllocator::AllocateBatch(int player)
 {
     m_BatchOwners.push_back(player);
+    m_BatchInUse.push_back(0);
     return uint32_t(m_BatchOwners.size() - 1);
+}
+
+void NetworkViewIDAllocator::NoteViewIDInUse(NetworkViewID viewID)
+{
+    if (viewID.IsSceneID() || m_BatchSize <= 0)
+        return;
+    const uint32_t batch = viewID.GetIDNumber() / uint32_t(m_BatchSize);
+    if (batch < m_BatchInUse.size())
+        m_BatchInUse[batch] = 1;
+}
+
+int NetworkViewIDAllocator::CountUnusedBatches(int player) const
+{
+    int unused = 0;
+    for (size_t i = 0; i < m_BatchOwners.size(); ++i)
+        unused += m_BatchOwners[i] == player && m_BatchInUse[i] == 0;
+    return unused;
 }
 
 void NetworkViewIDAllocator::AddOwnBatch(uint32_t batch)

@@ -21,6 +21,11 @@ public:
     int FindOwner(NetworkViewID viewID) const;
     // Server: records player as the owner of the next batch and returns its number.
     uint32_t AllocateBatch(int player);
+    // Server: a view carries the identifier, so its batch is in use (for good: identifiers are
+    // never handed out again).
+    void NoteViewIDInUse(NetworkViewID viewID);
+    // Server: the player's batches of which no identifier was ever carried by a view.
+    int CountUnusedBatches(int player) const;
     // Server: the batch's numbers become free for its own views (batch 0 without number 0).
     void AddOwnBatch(uint32_t batch);
     // Client: a batch from the server becomes its own and its numbers free.
@@ -47,6 +52,7 @@ private:
     };
 
     dynamic_array<int> m_BatchOwners;
+    dynamic_array<uint8_t> m_BatchInUse;  // parallel to the owners
     dynamic_array<uint32_t> m_OwnBatches;
     dynamic_array<FreeRange> m_FreeRanges;
     int m_BatchSize;

@@ -86,6 +86,7 @@ void ReportCorrupted(const EngineString& path)
 Object* ServiceReadObject(int id) { return s_Manager != nullptr ? s_Manager->ReadObject(id) : nullptr; }
 Object* ServiceReadObjectThreaded(int id) { return s_Manager != nullptr ? s_Manager->ReadObjectThreaded(id) : nullptr; }
 bool ServiceIsObjectAvailable(int id) { return s_Manager != nullptr && s_Manager->IsObjectAvailable(id); }
+int ServiceStoredClassID(int id) { return s_Manager != nullptr ? s_Manager->GetStoredClassID(id) : -1; }
 void ServiceMakeObjectUnpersistent(int id, UnpersistMode mode)
 {
     if (s_Manager != nullptr)
@@ -135,6 +136,7 @@ PersistentManager::PersistentManager(int cacheBlockCount)
     services.readObject = &ServiceReadObject;
     services.readObjectThreaded = &ServiceReadObjectThreaded;
     services.isObjectAvailable = &ServiceIsObjectAvailable;
+    services.storedClassID = &ServiceStoredClassID;
     services.makeObjectUnpersistent = &ServiceMakeObjectUnpersistent;
     services.instanceIDToLocalIdentifier = &ServiceInstanceIDToLocal;
     services.localIdentifierToInstanceID = &ServiceLocalToInstanceID;
@@ -459,6 +461,18 @@ bool PersistentManager::IsObjectAvailable(int instanceID)
         return false;
     Object::RTTI* rtti = Object::ClassIDToRTTI(file->ClassIDOfObject(id.pathID));
     return rtti != nullptr && !rtti->isAbstract;
+}
+
+int PersistentManager::GetStoredClassID(int instanceID)
+{
+    SampledLock lock(m_Mutex, gLockPersistentManager);
+    if (Object* queued = FindInActivationQueue(instanceID))
+        return queued->GetClassID();
+    FileObjectIdentifier id;
+    if (!m_Remapper->InstanceIDToFileObjectIdentifier(instanceID, id) || id.serializedFileIndex == -1)
+        return -1;
+    SerializedFile* file = GetSerializedFile(id.serializedFileIndex);
+    return file != nullptr && file->HasLiveObject(id.pathID) ? file->ClassIDOfObject(id.pathID) : -1;
 }
 
 Object* PersistentManager::ReadObject(int instanceID)

@@ -82,6 +82,8 @@ public:
     void GetLoadedInstanceIDsAtPath(const EngineString& path, std::set<int>& out);
     void MakeObjectUnpersistent(int instanceID, int mode);
     bool IsObjectAvailable(int instanceID);
+    // The class the file stores for an object that is not loaded (or the queued object's); -1 when none.
+    int GetStoredClassID(int instanceID);
     Object* ReadObject(int instanceID);
     bool ReloadFromDisk(Object* object);
     void DoneLoadingManagers();

@@ -171,6 +171,34 @@ TEST_F(AudioFilterTest, APresetCoversItsFieldsAtEveryPushAndTheUserSettingPushes
     }
 }
 
+// The objects of a file are deleted one by one at quit, in no order of game object and component
+// (a game object loaded from a file, or a prefab): a playing source with a filter, deleted after its
+// game object and the filter, stops without reaching them, and the mix goes on.
+TEST_F(AudioFilterTest, ASourceDeletedAfterItsGameObjectAndFilterReachesNeither)
+{
+    Vorna::GameObject& go = CreateGameObject("Loaded speaker", {"Transform", "AudioSource"});
+    AudioSource& speaker = *go.QueryComponent<AudioSource>();
+    speaker.SetClip(clip);
+    speaker.SetLoop(true);
+    speaker.Play();
+    AudioLowPassFilter* filter = Add<AudioLowPassFilter>(go);
+    filter->Update();
+    Updates(2);
+    ASSERT_TRUE(speaker.IsPlaying());
+    const int sources = AudioManager::ms_AudioSourceCount;
+    Transform* transform = go.QueryComponent<Transform>();
+    DeleteObjectWithLabel(&go);
+    DeleteObjectWithLabel(filter);
+    DeleteObjectWithLabel(transform);
+    DeleteObjectWithLabel(&speaker);
+    EXPECT_EQ(AudioManager::ms_AudioSourceCount, sources - 1);
+    Place(*sourceObject, Vector3f(0, 0, 1));
+    source->Play();
+    Updates(3);
+    const Capture capture = Finish();
+    EXPECT_GT(capture.Block(4), 0.1) << "the scene's own source plays on";
+}
+
 TEST_F(AudioFilterTest, FiltersShapeTheSourcesSoundAndADisabledOneIsBypassed)
 {
     struct Case

@@ -402,6 +402,35 @@ TEST_F(ScriptFieldTest, ReferencesWriteTheirInstanceIDsAndAcceptRelatedStoredTyp
     EXPECT_EQ(Get<MonoObject*>(*reader, "texture"), textureWrapper);
 }
 
+// Stored references that name an object of another class than the field's (a texture in a game
+// object field, a game object in a texture field) read as null, each with the error once.
+TEST_F(ScriptFieldTest, AReferenceToAnotherClassReadsAsNullWithTheError)
+{
+    LogCapture log;
+    Vorna::GameObject* live = world.MakeGameObject("Live");
+    Object* texture = Object::Produce(CLASS_Texture2D);
+    ASSERT_NE(texture, nullptr);
+    world.objects.push_back(texture->GetInstanceID());
+    MonoBehaviour* source = Make("ReferenceField");
+    // The stored data is as damaged or hostile data may be: each field names the other's object.
+    Set<MonoObject*>(*source, "target", ObjectToScriptingObjectImpl2(texture));
+    Set<MonoObject*>(*source, "texture", ObjectToScriptingObjectImpl2(live));
+    const ByteArray data = WriteObject(*source);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        MonoBehaviour* reader = Make("ReferenceField");
+        ReadObject(*reader, data);
+        EXPECT_EQ(Get<MonoObject*>(*reader, "target"), nullptr) << pass;
+        EXPECT_EQ(Get<MonoObject*>(*reader, "texture"), nullptr) << pass;
+    }
+    const std::string toGameObject = "A reference to a GameObject is expected, but the referenced object (instance ID " +
+                                     std::to_string(texture->GetInstanceID()) + ") is a Texture2D;";
+    const std::string toTexture = "A reference to a Texture2D is expected, but the referenced object (instance ID " +
+                                  std::to_string(live->GetInstanceID()) + ") is a GameObject;";
+    EXPECT_EQ(log.CountLines(toGameObject.c_str()), 1) << log.Text();
+    EXPECT_EQ(log.CountLines(toTexture.c_str()), 1) << log.Text();
+}
+
 TEST_F(ScriptFieldTest, LongClassNamesBuildTheSameReferenceTypeForBothTransfers)
 {
     MonoBehaviour* b = Make("LongNamedReference");

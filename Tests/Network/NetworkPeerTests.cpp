@@ -177,6 +177,44 @@ TEST(NetworkPeer, FullServerAndDuplicateConnection)
     EXPECT_EQ(server.NumberOfConnections(), 1u);
 }
 
+// Connections that finished the handshake but have not spoken take no place: a client keeps its
+// connection while newer silent ones arrive before its first message, and of two silent ones
+// that speak on a server with one place the second is dropped (the server hears it was lost).
+TEST(NetworkPeer, OnlyConnectionsThatSpokeTakeThePlaces)
+{
+    NetworkPeer server, client, late, silent[4];
+    ASSERT_TRUE(server.Startup(1, 0));
+    server.SetMaximumIncomingConnections(1);
+    for (NetworkPeer* peer : {&client, &late, &silent[0], &silent[1], &silent[2], &silent[3]})
+        ASSERT_TRUE(peer->Startup(1, 0));
+    PeerPump pump{&server, &client, &late, &silent[0], &silent[1], &silent[2], &silent[3]};
+    ASSERT_TRUE(client.Connect("127.0.0.1", PortOf(server), "", 0));
+    ASSERT_TRUE(pump.WaitFor(client, ID_CONNECTION_REQUEST_ACCEPTED));
+    for (NetworkPeer& peer : silent)
+    {
+        ASSERT_TRUE(peer.Connect("127.0.0.1", PortOf(server), "", 0));
+        ASSERT_TRUE(pump.WaitFor(peer, ID_CONNECTION_REQUEST_ACCEPTED));
+    }
+    const uint8_t hello[] = {kFirstUserMessage};
+    ASSERT_TRUE(client.Send(hello, 1, HIGH_PRIORITY, RELIABLE_ORDERED, 0, Loopback(PortOf(server)), false));
+    Received got;
+    ASSERT_TRUE(pump.WaitFor(server, kFirstUserMessage, &got));
+    EXPECT_TRUE(got.guid == client.GetMyGUID());
+    EXPECT_TRUE(client.IsConnected(Loopback(PortOf(server))));
+
+    // The place is taken: a newcomer is refused at its handshake.
+    ASSERT_TRUE(late.Connect("127.0.0.1", PortOf(server), "", 0));
+    EXPECT_TRUE(pump.WaitFor(late, ID_NO_FREE_INCOMING_CONNECTIONS));
+    // A silent one accepted before speaks after the place was taken: it is dropped, the client stays.
+    ASSERT_TRUE(silent[3].Send(hello, 1, HIGH_PRIORITY, RELIABLE_ORDERED, 0, Loopback(PortOf(server)), false));
+    Received lost;
+    ASSERT_TRUE(pump.WaitFor(server, ID_CONNECTION_LOST, &lost));
+    EXPECT_TRUE(lost.guid == silent[3].GetMyGUID());
+    EXPECT_TRUE(client.IsConnected(Loopback(PortOf(server))));
+    for (const Received& r : pump.Other())
+        EXPECT_FALSE(r.peer == &server && r.id == kFirstUserMessage) << "a message of the dropped one arrived";
+}
+
 TEST(NetworkPeer, NoAnswerReports15AfterEveryAttempt)
 {
     const SilentSocket silent;

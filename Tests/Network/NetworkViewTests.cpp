@@ -464,6 +464,33 @@ protected:
         const uint64_t now = NetworkPeer::GetTime();
         EXPECT_TRUE(peer.RPC(name, &parameters, HIGH_PRIORITY, RELIABLE_ORDERED, 0, ServerAddress(server), false, &now));
     }
+    // A server, a client manager and a scripted peer joined to it, and the prefab on both managers.
+    struct ServerClientAndPeer
+    {
+        NetworkManager& server;
+        NetworkManager& client;
+        ThreeViewPrefab prefab;
+        NetworkPeer& peer;
+        int peerPlayer;
+    };
+    ServerClientAndPeer MakeServerClientAndPeer()
+    {
+        NetworkManager& server = MakeServer();
+        NetworkManager& client = JoinClient(server);
+        const ThreeViewPrefab prefab = MakePrefab({&server, &client});
+        NetworkPeer& peer = JoinScriptedPeer(server);
+        return {server, client, prefab, peer, server.FindPlayerByAddress(server.GetPlayerTable().back().playerAddress)};
+    }
+    // The same RPC count times, the managers updated every 500 sends.
+    void Flood(NetworkPeer& peer, NetworkManager& server, const char* name, const BitStream& parameters, int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            SendRPC(peer, server, name, parameters);
+            if (i % 500 == 499)
+                UpdateUntil([] { return true; });
+        }
+    }
     // The first three identifiers of the first batch in the scripted peer's player init (none
     // when it has not arrived).
     std::vector<NetworkViewID> FirstIDsOfOwnBatch(NetworkPeer& peer)
@@ -616,20 +643,12 @@ TEST_F(NetworkInstantiationTest, AServerRefusesForeignIdentifiersAndForeignDestr
 TEST_F(NetworkInstantiationTest, AFloodOfCallsWithoutViewIDsMakesNothing)
 {
     LogCapture log;
-    NetworkManager& server = MakeServer();
-    NetworkManager& client = JoinClient(server);
-    const ThreeViewPrefab prefab = MakePrefab({&server, &client});
-    NetworkPeer& peer = JoinScriptedPeer(server);
-    const int views = CountViews(server);
+    const ServerClientAndPeer scene = MakeServerClientAndPeer();
+    NetworkManager &server = scene.server, &client = scene.client;
+    const ThreeViewPrefab& prefab = scene.prefab;
+    const int views = CountViews(server), player = scene.peerPlayer;
     const int kCalls = 10000;
-    const BitStream call = InstantiateCall(0, prefab.guid, {}, 0);
-    const int player = server.FindPlayerByAddress(server.GetPlayerTable().back().playerAddress);
-    for (int i = 0; i < kCalls; ++i)
-    {
-        SendRPC(peer, server, "__RPCNetworkInstantiate", call);
-        if (i % 500 == 499)
-            UpdateUntil([] { return true; });
-    }
+    Flood(scene.peer, server, "__RPCNetworkInstantiate", InstantiateCall(0, prefab.guid, {}, 0), kCalls);
     ASSERT_TRUE(UpdateUntil([&] { return server.GetPlayerEntry(player)->refusedInstantiations == kCalls; }));
     EXPECT_EQ(CountViews(server), views);
     EXPECT_TRUE(server.GetRPCBuffer().empty());
@@ -644,6 +663,44 @@ TEST_F(NetworkInstantiationTest, AFloodOfCallsWithoutViewIDsMakesNothing)
     ASSERT_TRUE(UpdateUntil([&] { return FindView(server, id) != nullptr; }));
     m_Objects.push_back(FindView(server, id)->GetGameObject().GetInstanceID());
     EXPECT_EQ(server.GetRPCBuffer().size(), 1u);
+}
+
+// A peer that asks for batch after batch gets only a few that none of its views uses (what a new
+// client gets and two more), logged once; a client that instantiates gets new batches as it uses
+// them, far beyond that.
+TEST_F(NetworkInstantiationTest, BatchRequestsAreBoundedByTheBatchesInUse)
+{
+    LogCapture log;
+    const ServerClientAndPeer scene = MakeServerClientAndPeer();
+    NetworkManager &server = scene.server, &client = scene.client;
+    const int player = scene.peerPlayer;
+    const int kRequests = 10000;
+    Flood(scene.peer, server, "__RPCRequestViewIDBatch", BitStream(), kRequests);
+    // The player-init message gave 2 batches (minimum 100); 2 more are handed out.
+    ASSERT_TRUE(UpdateUntil([&] { return server.GetPlayerEntry(player)->refusedBatchRequests == kRequests - 2; }));
+    EXPECT_EQ(server.GetViewIDAllocator().CountUnusedBatches(player), 4);
+    const std::string refusal = "Refused a view ID batch to player " + std::to_string(player) + ": it holds 4 batches";
+    const std::string text = log.Text();
+    ASSERT_NE(text.find(refusal), std::string::npos) << text;
+    EXPECT_EQ(text.find(refusal, text.find(refusal) + 1), std::string::npos) << "logged once";
+
+    // 100 instantiations of three views each: 300 identifiers, six batches.
+    std::vector<NetworkViewID> ids;
+    for (int i = 0; i < 100; ++i)
+    {
+        SetManagerPtrInContext(ManagerContext::kNetworkManager, &client);
+        Object* clone = client.Instantiate(*scene.prefab.root, Vector3f(float(i), 0, 0), Quaternionf::identity(), 0);
+        ASSERT_NE(clone, nullptr) << "instantiation " << i;
+        ids.push_back(ViewsOf(Keep(clone))[0]->GetViewID());
+        // A frame or more: the batches asked for arrive before the next call.
+        ASSERT_TRUE(UpdateUntil([&] { return client.GetViewIDAllocator().GetPendingRequests() == 0; }));
+    }
+    for (const NetworkViewID& id : ids)
+    {
+        ASSERT_TRUE(UpdateUntil([&] { return FindView(server, id) != nullptr; })) << id.ToString().c_str();
+        m_Objects.push_back(FindView(server, id)->GetGameObject().GetInstanceID());
+    }
+    EXPECT_EQ(server.GetPlayerEntry(1)->refusedBatchRequests, 0);
 }
 
 // A prefab map entry naming an object of another class (a component) is no prefab: a client's

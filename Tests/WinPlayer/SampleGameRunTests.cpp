@@ -9,6 +9,8 @@
 #include <cmath>
 #include <fcntl.h>
 #include <functional>
+#include <map>
+#include <set>
 #include <memory>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +26,8 @@
 #include <unistd.h>
 #include <thread>
 #include "PlayerProcess.h"
+#include "StoredReferences.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/NavMesh/PathFinding/NavQuery.h"
 #include "Runtime/Network/Peer/NetworkPeer.h"
@@ -603,7 +607,31 @@ struct SampleServerAndClient
     int freePort = FreeUdpPort();
     std::string port = std::to_string(freePort);
     std::string clientLog = client.DataFolder() + "/client_log.txt";
+    PlayerRun serverRun, clientRun;
     bool Prepare() { return server.UseSampleData() && client.UseSampleData() && freePort != 0; }
+    // The server, run in a thread of its own into serverRun.
+    std::thread Serve()
+    {
+        return std::thread([this] {
+            serverRun = RunPlayer(server.Executable(), {"-batchmode", "-no-dialogs", "-netserver", port}, kNoDisplay, 240.0);
+        });
+    }
+    // Whether another program took the port meanwhile (the run then shows nothing).
+    bool PortTaken(const std::string& serverText) const
+    {
+        return serverText.find("Network server on port " + port + ": CreateSocketOrThreadFailure") != std::string::npos;
+    }
+    // Both players ended by themselves with exit code 0 and every check of each held.
+    void ExpectBothHeld(const std::string& serverText, const std::string& clientText) const
+    {
+        EXPECT_FALSE(serverRun.stopped) << serverText;
+        EXPECT_FALSE(clientRun.stopped) << clientText;
+        EXPECT_EQ(0, serverRun.exitCode) << serverText;
+        EXPECT_EQ(0, clientRun.exitCode) << clientText;
+        const std::vector<std::string> allHeld = {SampleSummary(1)};
+        EXPECT_EQ(LinesStartingWith(clientText, "Sample checks: "), allHeld) << clientText;
+        EXPECT_EQ(LinesStartingWith(serverText, "Sample checks: "), allHeld) << serverText;
+    }
 };
 
 TEST(SampleGameRun, StatusMessagesForgedByAPeerLeaveTheSampleServerAndItsClientRunning)
@@ -618,11 +646,8 @@ TEST(SampleGameRun, StatusMessagesForgedByAPeerLeaveTheSampleServerAndItsClientR
     SampleGameFolder &server = games.server, &client = games.client;
     const int freePort = games.freePort;
     const std::string &port = games.port, &clientLog = games.clientLog;
-    PlayerRun serverRun, clientRun;
-    std::thread serving([&] {
-        serverRun =
-            RunPlayer(server.Executable(), {"-batchmode", "-no-dialogs", "-netserver", port}, kNoDisplay, 240.0);
-    });
+    PlayerRun& clientRun = games.clientRun;
+    std::thread serving = games.Serve();
     std::atomic<bool> clientDone(false);
     std::thread joining([&] {
         const std::vector<std::string> arguments = {"-batchmode", "-no-dialogs", "-logfile", clientLog,
@@ -682,21 +707,104 @@ TEST(SampleGameRun, StatusMessagesForgedByAPeerLeaveTheSampleServerAndItsClientR
     forger.Shutdown(500);
     serving.join();
     const std::string serverText = ReadTextFile(server.Log()), clientText = ReadTextFile(clientLog);
-    if (serverText.find("Network server on port " + port + ": CreateSocketOrThreadFailure") != std::string::npos)
+    if (games.PortTaken(serverText))
         GTEST_SKIP() << "port " << port << " was taken meanwhile";
     EXPECT_TRUE(forged) << "the forging peer never connected\n" << serverText.substr(0, 3000);
-    EXPECT_FALSE(serverRun.stopped) << serverText;
-    EXPECT_FALSE(clientRun.stopped) << clientText;
-    EXPECT_EQ(0, serverRun.exitCode) << serverText;
-    EXPECT_EQ(0, clientRun.exitCode) << clientText;
-    const std::vector<std::string> allHeld = {SampleSummary(1)};
-    EXPECT_EQ(LinesStartingWith(clientText, "Sample checks: "), allHeld) << clientText;
-    EXPECT_EQ(LinesStartingWith(serverText, "Sample checks: "), allHeld) << serverText;
+    games.ExpectBothHeld(serverText, clientText);
     size_t dropped = 0;
     for (size_t at = serverText.find("Dropped status message"); at != std::string::npos;
          at = serverText.find("Dropped status message", at + 1))
         ++dropped;
     EXPECT_EQ(dropped, 1u) << "named once for the forging connection\n" << serverText;
+}
+
+TEST(SampleGameRun, TheSampleClientJoinsDuringAFloodOfConnectionsThatHandshakeAndStaySilent)
+{
+    // Once the sample's server is up, one process floods it on 127.0.0.1 with connections that
+    // finish the peer layer's handshake and then send nothing, at the rate of 2,000 in 30 s: 1,000
+    // attempts in 15 s, or on until the client has joined (at most 2,000), each left open until the
+    // server drops it, at most 64 open at a time. The sample's client, started 3 s into the flood,
+    // joins within a few seconds of its first attempt and both players' checks hold (the silent
+    // connections never become players).
+    SampleServerAndClient games;
+    ASSERT_TRUE(games.Prepare());
+    std::thread serving = games.Serve();
+    const auto since = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    };
+    const auto launched = std::chrono::steady_clock::now();
+    while (ReadTextFile(games.server.Log()).find("Network server on port ") == std::string::npos && since(launched) < 120.0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    const int kAttempts = 1000, kOpenAtMost = 64;
+    const double kAttemptsPerSecond = 2000.0 / 30.0;
+    std::vector<std::unique_ptr<NetworkPeer>> open;
+    int attempts = 0, handshaken = 0;
+    std::atomic<bool> clientDone(false);
+    std::thread joining;
+    double firstAttempt = -1, joined = -1;
+    const auto flooding = std::chrono::steady_clock::now();
+    while ((attempts < kAttempts || !clientDone) && since(flooding) < 200.0)
+    {
+        // The flood goes on until the client has joined (at most the 2,000 attempts).
+        const int planned = joined < 0 ? 2 * kAttempts : kAttempts;
+        while (attempts < planned && attempts < since(flooding) * kAttemptsPerSecond)
+        {
+            std::unique_ptr<NetworkPeer> peer(new NetworkPeer);
+            ++attempts;
+            if (peer->Startup(1, 0) && peer->Connect("127.0.0.1", uint16_t(games.freePort), "", 0, 2, 1000))
+                open.push_back(std::move(peer));
+        }
+        for (size_t i = 0; i < open.size();)
+        {
+            bool ended = false;
+            while (Packet* packet = open[i]->Receive())
+            {
+                if (packet->length > 0 && packet->data[0] == ID_CONNECTION_REQUEST_ACCEPTED)
+                    ++handshaken;
+                else if (packet->length > 0)
+                    ended = true;  // refused, dropped or failed: its place goes to the next attempt
+                open[i]->DeallocatePacket(packet);
+            }
+            if (ended)
+                open.erase(open.begin() + std::ptrdiff_t(i));
+            else
+                ++i;
+        }
+        while (open.size() > size_t(kOpenAtMost))
+            open.erase(open.begin());
+        if (!joining.joinable() && since(flooding) > 3.0)
+            joining = std::thread([&] {
+                games.clientRun = RunPlayer(games.client.Executable(),
+                                            {"-batchmode", "-no-dialogs", "-logfile", games.clientLog, "-netclient", games.port},
+                                            kNoDisplay, 240.0);
+                clientDone = true;
+            });
+        if (joining.joinable() && joined < 0)
+        {
+            const std::string text = ReadTextFile(games.clientLog);
+            if (firstAttempt < 0 && text.find("Network client of port ") != std::string::npos)
+                firstAttempt = since(flooding);
+            if (text.find("OnConnectedToServer\n") != std::string::npos)
+                joined = since(flooding);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    open.clear();
+    if (joining.joinable())
+        joining.join();
+    serving.join();
+    const std::string serverText = ReadTextFile(games.server.Log()), clientText = ReadTextFile(games.clientLog);
+    if (games.PortTaken(serverText))
+        GTEST_SKIP() << "port " << games.port << " was taken meanwhile";
+    std::printf("%d attempts, %d finished the handshake; the client joined %.1f s after its first attempt\n", attempts,
+                handshaken, joined - firstAttempt);
+    EXPECT_GE(attempts, kAttempts);
+    EXPECT_GE(handshaken, attempts / 2) << "few of the flood's connections finished the handshake";
+    ASSERT_GE(firstAttempt, 0.0) << clientText;
+    ASSERT_GE(joined, 0.0) << "the client never joined\n" << clientText;
+    EXPECT_LE(joined - firstAttempt, 10.0) << clientText;
+    games.ExpectBothHeld(serverText, clientText);
 }
 
 TEST(SampleGameRun, ASecondPlayerJoinsTheNetworkedCubeAndSeesItWhereTheServerLeftIt)
@@ -805,6 +913,201 @@ TEST(SampleGameRun, AClientKilledEarlyFailsTheServersNetworkCheckAndTheServerEnd
     EXPECT_NE(std::string::npos, failed[0].find(", before reporting its checks")) << failed[0];
     EXPECT_EQ(LinesStartingWith(serverText, "Cart after 200 steps: ").size(), 1u) << serverText;
     EXPECT_EQ(LinesStartingWith(serverText, "Raycast down hit ").size(), 1u) << serverText;
+}
+
+namespace
+{
+struct ClassRow
+{
+    const char* name;
+    int id;
+    int super;
+};
+const ClassRow kClassRows[] = {
+#define VORNA_TEST_CLASS_ROW(id, name, super, abstract) {#name, id, super},
+    VORNA_CLASS_TABLE(VORNA_TEST_CLASS_ROW)
+#undef VORNA_TEST_CLASS_ROW
+};
+
+const ClassRow* ClassRowOf(int classID)
+{
+    for (const ClassRow& row : kClassRows)
+        if (row.id == classID)
+            return &row;
+    return nullptr;
+}
+
+// Whether the class (by the class table) is the named one or derives from it.
+bool ClassDerivesFrom(int classID, const std::string& base)
+{
+    for (const ClassRow* row = ClassRowOf(classID); row != nullptr; row = ClassRowOf(row->super))
+        if (base == row->name)
+            return true;
+    return false;
+}
+
+bool EndsWith(const std::string& text, const char* end)
+{
+    const size_t n = std::strlen(end);
+    return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
+}
+
+// One stored reference field pointed at an object of a class it does not name.
+struct WrongReference
+{
+    StoredReference field;
+    StoredObject target;
+    int family;       // the game object the field's object belongs to (or the object itself)
+    bool structural;  // what ties the family together: without it the rest of the family may not run
+};
+
+// Every reference field of the file's objects (the first object of each layout that has it, the
+// first element of an array), each pointed at the first game object, transform or terrain data of
+// the file in turn, whichever its field does not name. Fields that name any object cannot be wrong.
+std::vector<WrongReference> WrongReferencesOf(const std::vector<StoredObject>& objects,
+                                              const std::vector<StoredReference>& references)
+{
+    std::vector<StoredObject> targets;
+    for (const int classID : {CLASS_GameObject, CLASS_Transform, CLASS_TerrainData})
+        for (const StoredObject& object : objects)
+            if (object.classID == classID)
+            {
+                targets.push_back(object);
+                break;
+            }
+    std::map<int, int> gameObjectOf;
+    for (const StoredReference& ref : references)
+        if (EndsWith(ref.field, ".m_GameObject") && ref.fileID == 0)
+            gameObjectOf[ref.pathID] = ref.targetPathID;
+    std::vector<WrongReference> out;
+    std::set<std::pair<int, std::string>> seen;
+    size_t turn = 0;
+    for (const StoredReference& ref : references)
+    {
+        if (ref.className == "Object" || ref.className == "EditorExtension" || !seen.insert({ref.typeID, ref.field}).second)
+            continue;
+        for (size_t i = 0; i < targets.size(); ++i)
+        {
+            const StoredObject& target = targets[(turn + i) % targets.size()];
+            if (ClassDerivesFrom(target.classID, ref.className))
+                continue;
+            const auto owner = gameObjectOf.find(ref.pathID);
+            const bool structural = EndsWith(ref.field, ".m_GameObject") || EndsWith(ref.field, ".m_Component.Array[].second") ||
+                                    EndsWith(ref.field, ".m_Script") || EndsWith(ref.field, ".m_Father") ||
+                                    EndsWith(ref.field, ".m_Children.Array[]");
+            out.push_back({ref, target, owner != gameObjectOf.end() ? owner->second : ref.pathID, structural});
+            break;
+        }
+        ++turn;
+    }
+    return out;
+}
+
+// Runs of several wrong references each, so that every one is still used: a family's structural
+// field (its game object, component list, script, parent or children) goes into a run of its own
+// for that family; the family's other fields share one run without a structural one of it.
+std::vector<std::vector<WrongReference>> RunsOf(const std::vector<WrongReference>& wrong)
+{
+    std::vector<std::vector<WrongReference>> runs;
+    std::vector<std::set<int>> structuralFamilies, otherFamilies;
+    for (const WrongReference& w : wrong)
+    {
+        size_t run = 0;
+        while (run < runs.size() && (structuralFamilies[run].count(w.family) != 0 ||
+                                     (w.structural && otherFamilies[run].count(w.family) != 0)))
+            ++run;
+        if (run == runs.size())
+        {
+            runs.emplace_back();
+            structuralFamilies.emplace_back();
+            otherFamilies.emplace_back();
+        }
+        runs[run].push_back(w);
+        (w.structural ? structuralFamilies : otherFamilies)[run].insert(w.family);
+    }
+    return runs;
+}
+}
+
+TEST(SampleGameRun, EachStoredReferencePointedAtAnotherClassReadsAsNoneAndThePlayerEndsCleanly)
+{
+    // Every reference field of the sample's "mainData" (as the data-folder tool wrote it) is
+    // pointed at an object of a class it does not name, several fields a run, four players at a
+    // time. Each run plays the level to its summary and quits by itself: no signal, no crash
+    // report, no sanitizer report; a reference to another class is named at most once, and a
+    // behaviour whose script reference names another class is the documents' missing script.
+    const std::string sample = ReadTextFile(std::string(VORNA_SAMPLE_DATA_FOLDER) + "/mainData");
+    std::vector<StoredObject> objects;
+    std::vector<StoredReference> references;
+    std::string error;
+    ASSERT_TRUE(ReadStoredReferences(sample, objects, references, error)) << error;
+    const std::vector<WrongReference> wrong = WrongReferencesOf(objects, references);
+    // The sample's managers and level store about a hundred reference fields (per class and layout).
+    ASSERT_GE(wrong.size(), 80u);
+    const std::vector<std::vector<WrongReference>> runs = RunsOf(wrong);
+    std::printf("%zu stored reference fields in %zu runs\n", wrong.size(), runs.size());
+
+    struct Outcome
+    {
+        PlayerRun run;
+        std::string log;
+    };
+    std::vector<Outcome> outcomes(runs.size());
+    // The folders (each a copy of the player) are made before any player starts: a copy still
+    // open for writing in a forked player could not be run.
+    std::vector<std::unique_ptr<SampleGameFolder>> folders;
+    for (int w = 0; w < 4; ++w)
+    {
+        folders.emplace_back(new SampleGameFolder);
+        ASSERT_TRUE(folders.back()->UseSampleData());
+    }
+    std::atomic<size_t> next(0);
+    std::vector<std::thread> workers;
+    for (const std::unique_ptr<SampleGameFolder>& folder : folders)
+        workers.emplace_back([&] {
+            const SampleGameFolder& game = *folder;
+            for (size_t i = next++; i < runs.size(); i = next++)
+            {
+                std::string data = sample;
+                for (const WrongReference& r : runs[i])
+                {
+                    const int32_t local[2] = {0, r.target.pathID};
+                    std::memcpy(&data[r.field.offset], local, sizeof(local));
+                }
+                WriteTextFile(game.DataFolder() + "/mainData", data);
+                unlink(game.Log().c_str());
+                outcomes[i].run = RunPlayer(game.Executable(), {"-batchmode", "-no-dialogs"}, kNoDisplay, 150.0);
+                outcomes[i].log = ReadTextFile(game.Log());
+            }
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        std::string fields;
+        bool script = false;
+        for (const WrongReference& r : runs[i])
+        {
+            fields += "\n  " + r.field.field + " of object " + std::to_string(r.field.pathID) + " -> a " +
+                      ClassRowOf(r.target.classID)->name;
+            script = script || EndsWith(r.field.field, ".m_Script");
+        }
+        SCOPED_TRACE("run " + std::to_string(i) + ":" + fields);
+        const Outcome& o = outcomes[i];
+        EXPECT_FALSE(o.run.stopped) << o.log;
+        EXPECT_EQ(0, o.run.exitCode) << o.run.errors << o.log;
+        EXPECT_EQ(std::string::npos, o.log.find("Crash!!!")) << o.log;
+        for (const char* report : {"runtime error:", "AddressSanitizer", "LeakSanitizer"})
+            EXPECT_EQ(std::string::npos, o.run.errors.find(report)) << o.run.errors;
+        EXPECT_EQ(LinesStartingWith(o.log, "Sample checks: ").size(), 1u) << o.log;
+        const std::vector<std::string> named = LinesStartingWith(o.log, "A reference to a ");
+        EXPECT_EQ(std::set<std::string>(named.begin(), named.end()).size(), named.size()) << "named once\n" << o.log;
+        if (script)
+        {
+            EXPECT_NE(std::string::npos, o.log.find("The referenced script on this Behaviour is missing!")) << o.log;
+        }
+    }
 }
 
 TEST(SampleGameRun, TheLevelsShaderIsParsedWhenItLoads)

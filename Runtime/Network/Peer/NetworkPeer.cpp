@@ -509,24 +509,16 @@ void NetworkPeer::DropHalfOpen(size_t slot)
     m_TransportHalfOpen[slot] = TransportHalfOpen();
 }
 
-bool NetworkPeer::DropOldestSilentConnection()
+unsigned NetworkPeer::CountSpokenIncoming() const
 {
-    size_t oldest = m_Host->peerCount;
-    uint64_t oldestSince = kNotHalfOpen;
+    unsigned spoken = 0;
     for (size_t i = 0; i < m_Host->peerCount; ++i)
     {
         const Connection* connection = static_cast<const Connection*>(m_Host->peers[i].data);
-        const uint64_t since = HalfOpenSince(i);
-        if (connection != nullptr && connection->state == Connection::kConnected && since < oldestSince)
-        {
-            oldest = i;
-            oldestSince = since;
-        }
+        spoken += connection != nullptr && connection->state == Connection::kConnected && !connection->outgoing &&
+                  connection->spoken;
     }
-    if (oldest == m_Host->peerCount)
-        return false;
-    DropHalfOpen(oldest);
-    return true;
+    return spoken;
 }
 
 void NetworkPeer::BoundHalfOpenConnections(uint64_t now)
@@ -628,22 +620,17 @@ void NetworkPeer::HandleControl(ENetPeer* peer, Connection& connection, BitStrea
             result = ID_INVALID_PASSWORD;
         else
         {
-            unsigned incoming = 0;
             bool duplicate = false;
             for (size_t i = 0; i < m_Host->peerCount; ++i)
             {
                 const Connection* other = static_cast<const Connection*>(m_Host->peers[i].data);
-                if (other == nullptr || other->state != Connection::kConnected)
-                    continue;
-                incoming += other->outgoing ? 0 : 1;
-                duplicate = duplicate || other->guid == guid;
+                duplicate = duplicate || (other != nullptr && other->state == Connection::kConnected && other->guid == guid);
             }
-            // When full, a connection that never spoke after its handshake makes room.
-            if (!duplicate && incoming >= m_MaximumIncoming && DropOldestSilentConnection())
-                --incoming;
+            // Only connections that spoke take the places: the silent ones are half open, bounded
+            // apart (the oldest go), so that a newcomer always gets in and has time to speak.
             if (duplicate)
                 result = ID_ALREADY_CONNECTED;
-            else if (incoming >= m_MaximumIncoming)
+            else if (CountSpokenIncoming() >= m_MaximumIncoming)
                 result = ID_NO_FREE_INCOMING_CONNECTIONS;
         }
         BitStream reply;
@@ -707,6 +694,12 @@ void NetworkPeer::HandleReceive(ENetPeer* peer, const uint8_t* data, size_t leng
     // Engine traffic only from connections that completed the handshake.
     if (channel != kNetworkPeerUserChannel || connection->state != Connection::kConnected)
         return;
+    if (!connection->spoken && !connection->outgoing && CountSpokenIncoming() >= m_MaximumIncoming)
+    {
+        // Others spoke first and took the last place meanwhile: this one ends as a dropped half-open one.
+        DropHalfOpen(size_t(peer - m_Host->peers));
+        return;
+    }
     connection->spoken = true;
     const uint8_t id = NetworkPeerEffectiveID(data, length);
     if (!NetworkPeerIsWireID(id))

@@ -78,9 +78,10 @@ public:
 
     // Incoming connections that have not finished their handshake (at the transport level or
     // ours) or have not sent a message since are half open: at most this many are kept (the
-    // oldest goes first, and a silent one makes room for a newcomer on a full peer), and those
-    // still in a handshake for at most kHalfOpenTimeoutMs, so that a flood of them never takes
-    // the slot of a real client. A dropped connection that had finished the handshake reports
+    // oldest goes first), and those still in a handshake for at most kHalfOpenTimeoutMs, so that a
+    // flood of them never takes the slot of a real client. Only connections that spoke count
+    // against the maximum of incoming connections; a silent one speaking when the others have
+    // taken the places is dropped. A dropped connection that had finished the handshake reports
     // 20. The socket gets this many slots beyond the connections; a change takes effect for the
     // slots at the next Startup.
     enum { kDefaultMaximumHalfOpenConnections = 16, kHalfOpenTimeoutMs = 3000 };
@@ -179,8 +180,8 @@ private:
     static constexpr uint64_t kNotHalfOpen = ~uint64_t(0);
     uint64_t HalfOpenSince(size_t slot) const;
     void DropHalfOpen(size_t slot);
-    // Drops the oldest incoming connection that finished the handshake but never spoke; false when none.
-    bool DropOldestSilentConnection();
+    // Incoming connections that finished the handshake and sent a message since: they take the places.
+    unsigned CountSpokenIncoming() const;
     void DropConnection(_ENetPeer* enetPeer);
     // Closes the connections to target, telling the other side the word (0 = without notice).
     void CloseWith(SystemAddress target, uint32_t noticeWord);

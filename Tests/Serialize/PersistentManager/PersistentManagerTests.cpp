@@ -152,6 +152,32 @@ TEST_F(PersistentManagerTest, ReadsObjectsOnFirstUseAndResolvesExternals)
     EXPECT_NE(PM().GetInstanceIDFromPathAndFileID(Path("assets"), 2), materialID);
 }
 
+// A reference that names another class than its object's reads as none without loading the object
+// (its file says its class): named once by the field's dereference, silent for a class-tested cast.
+TEST_F(PersistentManagerTest, AReferenceToAnotherClassDoesNotLoadItsObject)
+{
+    WriteAssetsAndShared();
+    LogCapture log;
+    const int materialID = PM().GetInstanceIDFromPathAndFileID(Path("assets"), 2);
+    AwakeLog().clear();
+    EXPECT_EQ(CheckedPPtrCast<Mesh>(materialID), nullptr);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(static_cast<Mesh*>(PPtr<Mesh>(materialID)), nullptr);
+    EXPECT_EQ(Object::IDToPointer(materialID), nullptr) << "loaded for the test";
+    EXPECT_TRUE(AwakeLog().empty());
+    // Its own class loads it; the wrong one still reads as none.
+    Material* material = PPtr<Material>(materialID);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->m_Shininess, 2.0f);
+    EXPECT_EQ(static_cast<Mesh*>(PPtr<Mesh>(materialID)), nullptr);
+    UnloadObjectWithInstanceID(materialID);
+    const std::string text = log.Take();
+    const std::string named = "A reference to a Mesh is expected, but the referenced object (instance ID " +
+                              std::to_string(materialID) + ") is a Material; the reference is read as null.";
+    EXPECT_NE(text.find(named), std::string::npos) << text;
+    EXPECT_EQ(text.find("A reference to a "), text.rfind("A reference to a ")) << "named once\n" << text;
+}
+
 TEST_F(PersistentManagerTest, ASpecialFileInPlaceOfADataFileIsReportedOnceByNameAndNeverWaitedOn)
 {
     for (const SpecialFileCase& c : kSpecialFileCases)
