@@ -36,6 +36,8 @@ public class SampleChecks : MonoBehaviour
         "Showcase tour",
         // The rendering scenes.
         // The animation and simulation scenes.
+        "Skinned mesh", "Line renderer", "Trail renderer", "Cloth", "Humanoid IK", "Blend tree", "Root motion",
+        "Animation event", "Recorder",
         // The audio and loading scenes.
     };
 
