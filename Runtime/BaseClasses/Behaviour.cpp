@@ -10,7 +10,8 @@ enum { kUpdateList, kFixedUpdateList, kLateUpdateList, kPostLateUpdateList, kLis
 BehaviourUpdateList* s_Lists[kListCount] = {};
 }
 
-Behaviour::Behaviour(MemLabelId label, ObjectCreationMode mode) : Vorna::Component(label, mode), m_Enabled(0), m_IsAdded(0) {}
+// A behaviour made by code (an added component) starts enabled; a loaded one reads its flag.
+Behaviour::Behaviour(MemLabelId label, ObjectCreationMode mode) : Vorna::Component(label, mode), m_Enabled(1), m_IsAdded(0) {}
 
 void Behaviour::SetEnabled(bool enabled)
 {

@@ -29,7 +29,7 @@ const float kDestroyAtNextDelayedCalls = -100.0f;
 
 TrailRenderer::TrailRenderer(MemLabelId label, ObjectCreationMode mode)
     : Renderer(5, label, mode), m_TransformChanged(false), m_HadPoints(false),
-      m_TrailBounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), m_Time(0), m_MinVertexDistance(0), m_Autodestruct(false)
+      m_Time(0), m_MinVertexDistance(0), m_Autodestruct(false)
 {
     m_Parameters.gradient = &m_Colors;
 }
@@ -51,6 +51,7 @@ void TrailRenderer::Reset()
     m_TransformChanged = true;
     m_Points.clear();
     m_Times.clear();
+    m_TrailBounds.Init();
 }
 
 void TrailRenderer::OnTransformChanged()
@@ -99,7 +100,9 @@ void TrailRenderer::UpdateTransformInfo()
     Transform& transform = GetRenderTransform();
     info.invScale = 1.0f;
     info.transformType = int(transform.CalculateTransformMatrix(info.worldMatrix));
-    info.worldAABB = AABB(m_TrailBounds.GetCenter(), m_TrailBounds.GetExtent());
+    // Before its first point the trail has no extent: it stands at the object.
+    info.worldAABB = m_TrailBounds.IsValid() ? AABB(m_TrailBounds.GetCenter(), m_TrailBounds.GetExtent())
+                                             : AABB(transform.GetPosition(), Vector3f(0, 0, 0));
     InverseTransformAABB(info.worldAABB, transform.GetPosition(), transform.GetRotation(), info.localAABB);
 }
 

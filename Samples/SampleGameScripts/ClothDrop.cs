@@ -21,27 +21,7 @@ public class ClothDrop : MonoBehaviour
         floor.transform.position = new Vector3(0, -0.5f, 0);
         floor.AddComponent<BoxCollider>().size = new Vector3(10, 1, 10);
 
-        Mesh sheet = new Mesh();
-        Vector3[] vertices = new Vector3[kColumns * kColumns];
-        Vector3[] normals = new Vector3[vertices.Length];
-        for (int z = 0; z < kColumns; ++z)
-            for (int x = 0; x < kColumns; ++x)
-            {
-                vertices[z * kColumns + x] = new Vector3(2.0f * x / (kColumns - 1) - 1.0f, 0, 2.0f * z / (kColumns - 1) - 1.0f);
-                normals[z * kColumns + x] = new Vector3(0, 1, 0);
-            }
-        int[] triangles = new int[(kColumns - 1) * (kColumns - 1) * 6];
-        int t = 0;
-        for (int z = 0; z + 1 < kColumns; ++z)
-            for (int x = 0; x + 1 < kColumns; ++x)
-            {
-                int a = z * kColumns + x, b = a + 1, c = a + kColumns, d = c + 1;
-                triangles[t++] = a; triangles[t++] = c; triangles[t++] = b;
-                triangles[t++] = b; triangles[t++] = c; triangles[t++] = d;
-            }
-        sheet.vertices = vertices;
-        sheet.normals = normals;
-        sheet.triangles = triangles;
+        Mesh sheet = ClothSheet.Make(kColumns, 2.0f);
 
         GameObject cloth = new GameObject("Cloth");
         cloth.transform.position = new Vector3(0, 1, 0);

@@ -37,6 +37,8 @@ public class SampleChecks : MonoBehaviour
         // The rendering scenes.
         "Occlusion", "Projector", "LOD group", "Light probes", "Lightmap", "Cubemap", "Procedural material",
         // The animation and simulation scenes.
+        "Skinned mesh", "Line renderer", "Trail renderer", "Cloth", "Humanoid IK", "Blend tree", "Root motion",
+        "Animation event", "Recorder",
         // The audio and loading scenes.
         "Movie texture", "Bundle from file", "Bundle download", "Download cache", "Audio filters", "Reverb zone",
     };

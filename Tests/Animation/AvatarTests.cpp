@@ -163,7 +163,7 @@ TEST(Avatar, HumanBoneIDsMapThroughBodyAndHandTablesAndAGenericRigIsNotHuman)
     Human& human = *humanoid->GetConstant()->m_Human;
     human.m_LeftHand.Set(nullptr);
     const struct { int bone, node; } cases[] = {
-        {0, 0}, {23, 23}, {24, -1}, {38, -1}, {39, human.m_RightHand->m_HandBoneIndex[0]}, {53, human.m_RightHand->m_HandBoneIndex[14]},
+        {0, 1}, {23, 24}, {24, -1}, {38, -1}, {39, human.m_RightHand->m_HandBoneIndex[0]}, {53, human.m_RightHand->m_HandBoneIndex[14]},
         {54, -1}, {-1, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(humanoid->GetHumanSkeletonNodeIndex(c.bone), c.node) << "bone " << c.bone;
@@ -195,10 +195,11 @@ TEST(Avatar, SetParameterWritesTheSevenTuningValuesAndNothingElse)
 TEST(Avatar, SetMuscleMinMaxRewritesTheOneAxisTheMuscleDrivesInRadians)
 {
     Avatar* avatar = MakeAvatar(true);
-    const Limit before = AxesOfNode(*avatar, 3).m_Limit;
-    // Muscle 21 is the left knee's z axis (bone 3, node 3); 22 its twist, x.
+    const int kneeNode = 4;
+    const Limit before = AxesOfNode(*avatar, kneeNode).m_Limit;
+    // Muscle 21 is the left knee's z axis (bone 3, node 4 below the human root); 22 its twist, x.
     avatar->SetMuscleMinMax(21, -30.0f, 120.0f);
-    const Limit& knee = AxesOfNode(*avatar, 3).m_Limit;
+    const Limit& knee = AxesOfNode(*avatar, kneeNode).m_Limit;
     EXPECT_EQ(knee.m_Min.z, float(-30.0 * 0.01745329238474369));
     EXPECT_EQ(knee.m_Max.z, float(120.0 * 0.01745329238474369));
     EXPECT_EQ(knee.m_Min.x, before.m_Min.x);

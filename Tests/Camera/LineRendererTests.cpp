@@ -279,6 +279,39 @@ TEST_F(LineRendererTest, TrailPointsAreAddedByDistanceAndExpireAfterTheirTime)
     EXPECT_TRUE(trail->GetPoints().front() == Vector3f(1.25f, 0, 0));
 }
 
+TEST_F(LineRendererTest, TrailBoundsCoverOnlyItsPointsBeforeItIsEverDrawn)
+{
+    // A trail far from the world's origin, recorded but never drawn (as in batch mode).
+    TrailRenderer* trail = Make<TrailRenderer>("Trail", Vector3f(500, 2, 0));
+    trail->SetTime(10.0f);
+    trail->SetStartWidth(0.4f);
+    trail->SetEndWidth(0.2f);
+    AABB before;
+    trail->GetWorldAABB(before);
+    EXPECT_TRUE(before.GetCenter() == Vector3f(500, 2, 0));
+    EXPECT_TRUE(before.GetExtent() == Vector3f(0, 0, 0));
+    Transform* t = trail->GetGameObject().QueryComponent<Transform>();
+    SetTime(0);
+    for (int i = 0; i < 3; ++i)
+    {
+        t->SetPosition(Vector3f(500.0f + float(i), 2, 0));
+        trail->UpdateSceneRegistration();
+    }
+    ASSERT_EQ(3u, trail->GetPoints().size());
+    const Vector3f min = trail->GetTrailBounds().GetMin(), max = trail->GetTrailBounds().GetMax();
+    EXPECT_NEAR(499.8f, min.x, 1e-4f);
+    EXPECT_NEAR(1.8f, min.y, 1e-5f);
+    EXPECT_NEAR(-0.2f, min.z, 1e-5f);
+    EXPECT_NEAR(502.2f, max.x, 1e-4f);
+    EXPECT_NEAR(2.2f, max.y, 1e-5f);
+    EXPECT_NEAR(0.2f, max.z, 1e-5f);
+    AABB after;
+    trail->GetWorldAABB(after);
+    EXPECT_NEAR(501.0f, after.GetCenter().x, 1e-4f);
+    EXPECT_NEAR(1.2f, after.GetExtent().x, 1e-4f);
+    EXPECT_NEAR(0.2f, after.GetExtent().y, 1e-5f);
+}
+
 TEST_F(LineRendererTest, AutodestructTakesTheObjectOnlyOnceATrailOfTwoPointsRunsOut)
 {
     DelayedCallManager* calls = static_cast<DelayedCallManager*>(Object::Produce(ClassID(DelayedCallManager)));

@@ -58,6 +58,20 @@ TEST(GameObjectUtility, AddChecksUniquenessAndRequirements)
     DestroyObjectImmediate(&go);
 }
 
+TEST(GameObjectUtility, AnAddedBehaviourStartsEnabledAndJoinsItsLists)
+{
+    Vorna::GameObject& go = MakeWith("Pushed", {"Transform", "Rigidbody"});
+    EngineString error;
+    Vorna::Component* added = AddComponentUnchecked(go, CLASS_ConstantForce, nullptr, &error);
+    ASSERT_NE(added, nullptr) << error;
+    Behaviour* behaviour = static_cast<Behaviour*>(added);
+    EXPECT_TRUE(behaviour->GetEnabled());
+    EXPECT_TRUE(behaviour->IsAddedToManager());
+    behaviour->SetEnabled(false);
+    EXPECT_FALSE(behaviour->IsAddedToManager());
+    DestroyObjectImmediate(&go);
+}
+
 TEST(GameObjectUtility, RemovalCheckNamesTheDependents)
 {
     Vorna::GameObject& go = MakeWith("Mover", {"Transform", "Rigidbody", "ConstantForce"});

@@ -159,6 +159,7 @@ TEST_F(MonoBehaviourTest, UpdateAndAwakeFollowTheExecutionOrder)
     {
         MonoBehaviour* b = static_cast<MonoBehaviour*>(Object::Produce(CLASS_MonoBehaviour));
         b->Reset();
+        b->SetEnabled(false);
         loaded->AddComponentInternal(b);
         b->SetScript(PPtr<MonoScript>(world.MakeScript(entry.first, entry.second)));
         behaviours.push_back(b);

@@ -170,6 +170,21 @@ bool FillAnimationClip(Object& object, std::string& error)
 
 namespace
 {
+// The clip's muscle constant made anew from the description, over its one second.
+bool FillLinearMuscleClip(AnimationClip& clip, const LinearClipDesc& desc)
+{
+    clip.ClearMuscleClip();
+    ClipMuscleConstant* built = BuildLinearClip(clip.GetMuscleArena(), desc);
+    ClipMuscleConstant* constant = built != nullptr ? clip.GetOrCreateMuscleConstant() : nullptr;
+    if (constant == nullptr)
+        return false;
+    *constant = *built;
+    constant->m_StartTime = 0.0f;
+    constant->m_StopTime = 1.0f;
+    clip.SetMuscleClipSize(MeasureMuscleClipSize(*constant, clip.GetMuscleArena()));
+    return true;
+}
+
 // A looping generic clip of one second whose one curve moves the box avatar's "Box" in x
 // from start to stop.
 bool FillSwayClip(Object& object, float start, float stop, std::string& error)
@@ -184,24 +199,43 @@ bool FillSwayClip(Object& object, float start, float stop, std::string& error)
     LinearClipDesc desc;
     desc.curves.push_back(NodeCurve(0, 0, start, stop));
     desc.loop = true;
-    ClipMuscleConstant* built = BuildLinearClip(clip->GetMuscleArena(), desc);
-    ClipMuscleConstant* constant = built != nullptr ? clip->GetOrCreateMuscleConstant() : nullptr;
-    if (constant == nullptr)
+    if (!FillLinearMuscleClip(*clip, desc))
     {
         error = "the sway clip's muscle constant could not be built";
         return false;
     }
-    *constant = *built;
     // The one curve is the box avatar's node "Box" (its ID the path's CRC) and its x position.
-    ValueConstant& value = constant->m_Clip->m_Binding->m_ValueArray[0];
+    ClipMuscleConstant& constant = *clip->GetOrCreateMuscleConstant();
+    ValueConstant& value = constant.m_Clip->m_Binding->m_ValueArray[0];
     value.m_ID = CRC32OfCString("Box");
     value.m_TypeID = CRC32OfCString("PositionX");
-    constant->m_StartTime = 0.0f;
-    constant->m_StopTime = 1.0f;
-    clip->SetMuscleClipSize(MeasureMuscleClipSize(*constant, clip->GetMuscleArena()));
+    clip->SetMuscleClipSize(MeasureMuscleClipSize(constant, clip->GetMuscleArena()));
     return true;
 }
 }  // namespace
+
+bool FillHumanoidStepClip(Object& object, std::string& error)
+{
+    AnimationClip* clip = DynamicObjectCast<AnimationClip>(&object);
+    if (clip == nullptr)
+    {
+        error = "the humanoid step clip filler needs an AnimationClip";
+        return false;
+    }
+    clip->SetAnimationType(AnimationClip::kHumanoid);
+    // Slots 7-9 the body's position, 13 its rotation's w; slot 42 + 21 the left knee's bend.
+    LinearClipDesc desc;
+    desc.curves = {SlotCurve(7, 0.0f, 2.0f), SlotCurve(8, 1.0f, 1.0f), SlotCurve(9, 0.0f, 0.0f),
+                   SlotCurve(13, 1.0f, 1.0f), SlotCurve(42 + 21, 0.0f, 1.0f)};
+    if (!FillLinearMuscleClip(*clip, desc))
+    {
+        error = "the humanoid step clip's muscle constant could not be built";
+        return false;
+    }
+    // The body's place at the clip's start: the motion references stand on the ground below it.
+    clip->GetOrCreateMuscleConstant()->m_StartX.t = float4(0.0f, 1.0f, 0.0f, 0.0f);
+    return true;
+}
 
 bool FillIdleSwayClip(Object& object, std::string& error) { return FillSwayClip(object, 0.0f, 0.5f, error); }
 bool FillMoveSwayClip(Object& object, std::string& error) { return FillSwayClip(object, 1.0f, 2.0f, error); }

@@ -29,6 +29,12 @@ bool FillIdleSwayClip(Object& object, std::string& error);
 bool FillMoveSwayClip(Object& object, std::string& error);
 const int kSwayClipGenericType = 2;
 
+// "humanoidStepClip": a humanoid clip (m_AnimationType 3) of one second that does not loop, a dense
+// clip of the body and one muscle: the body moves in a straight line from (0, 1, 0) to (2, 1, 0)
+// unturned, and the left knee's bend (body muscle 21, about the lower leg's z axis) rises from 0
+// to 1; its m_StartX is the body at the start; no goals, no events.
+bool FillHumanoidStepClip(Object& object, std::string& error);
+
 // Streamed key frames of the curves (curve i is curve index i), clamped at both ends: a first frame
 // at -FLT_MAX holds each curve's first value, a frame per key time holds the Hermite segments that
 // start there (a curve's last key as a constant), and a closing frame at +infinity ends the data.

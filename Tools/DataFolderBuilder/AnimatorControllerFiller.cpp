@@ -27,7 +27,9 @@ bool BuildControllerInto(RuntimeAnimatorController& controller, const Controller
     return true;
 }
 
-bool FillLocomotionController(Object& object, std::string& error)
+namespace
+{
+bool FillControllerFrom(Object& object, const ControllerDesc& desc, std::string& error)
 {
     RuntimeAnimatorController* controller = DynamicObjectCast<RuntimeAnimatorController>(&object);
     if (controller == nullptr)
@@ -35,17 +37,47 @@ bool FillLocomotionController(Object& object, std::string& error)
         error = "the controller filler needs a RuntimeAnimatorController";
         return false;
     }
-    return BuildControllerInto(*controller, MakeLocomotionControllerDesc(), error);
+    return BuildControllerInto(*controller, desc, error);
+}
+}  // namespace
+
+bool FillLocomotionController(Object& object, std::string& error)
+{
+    return FillControllerFrom(object, MakeLocomotionControllerDesc(), error);
+}
+
+bool FillBlendTreeController(Object& object, std::string& error)
+{
+    ControllerStateDesc state;
+    state.name = "Blend";
+    state.loop = true;
+    ControllerMotionDesc blend;
+    blend.kind = ControllerMotionDesc::kBlend1d;
+    blend.parameterX = "Blend";
+    ControllerLeafDesc idle, move;
+    idle.clip = "SampleIdle";
+    move.clip = "SampleMove";
+    move.threshold = 1.0f;
+    blend.leaves = {idle, move};
+    state.motions.push_back(blend);
+    ControllerDesc desc = OneClipStateDesc("Base Layer", "Blend", "SampleIdle", true);
+    desc.stateMachines[0].states[0] = state;
+    desc.parameters.push_back({"Blend", kKinemoFloatType, 0.0f});
+    return FillControllerFrom(object, desc, error);
+}
+
+bool FillHumanoidStepController(Object& object, std::string& error)
+{
+    ControllerDesc desc = OneClipStateDesc("Base Layer", "Step", "HumanoidStep", false);
+    desc.stateMachines[0].states[0].ikOnFeet = false;
+    // The layer passes the whole body (every part of the human pose).
+    desc.layers[0].bodyMask.word0 = 0xFFFFFFFFu;
+    desc.layers[0].bodyMask.word1 = 0x1Fu;
+    return FillControllerFrom(object, desc, error);
 }
 
 bool FillSwayController(Object& object, std::string& error)
 {
-    RuntimeAnimatorController* controller = DynamicObjectCast<RuntimeAnimatorController>(&object);
-    if (controller == nullptr)
-    {
-        error = "the sway controller filler needs a RuntimeAnimatorController";
-        return false;
-    }
     ControllerDesc desc = OneClipStateDesc("Base Layer", "Idle", "SampleIdle", true);
     desc.stateMachines[0].states.push_back(ClipState("Move", "SampleMove"));
     desc.stateMachines[0].states[1].loop = true;
@@ -60,5 +92,5 @@ bool FillSwayController(Object& object, std::string& error)
     desc.stateMachines[0].states[0].transitions.push_back(go);
     desc.parameters.push_back({"Go", kKinemoBoolType, 0.0f});
     desc.parameters.push_back({"Speed", kKinemoFloatType, 1.0f});
-    return BuildControllerInto(*controller, desc, error);
+    return FillControllerFrom(object, desc, error);
 }

@@ -18,6 +18,16 @@ bool FillLocomotionController(Object& object, std::string& error);
 // (default 1). The description adds the two clips to m_AnimationClips, Idle's first.
 bool FillSwayController(Object& object, std::string& error);
 
+// "blendTreeController": one layer "Base Layer" whose one looping state "Blend" plays a 1D blend
+// by the float parameter "Blend" (default 0) of the clips "SampleIdle" (threshold 0) and
+// "SampleMove" (threshold 1). The description adds the two clips to m_AnimationClips, Idle's first.
+bool FillBlendTreeController(Object& object, std::string& error);
+
+// "humanoidStepController": one layer "Base Layer" (with its IK pass, passing the whole body) whose
+// one state "Step" plays the clip "HumanoidStep" once, without IK on the feet. The description
+// adds the clip.
+bool FillHumanoidStepController(Object& object, std::string& error);
+
 // The controller's constant, m_TOS and m_ControllerSize made anew from the description; false
 // with error set when it cannot be built.
 bool BuildControllerInto(RuntimeAnimatorController& controller, const ControllerDesc& desc, std::string& error);

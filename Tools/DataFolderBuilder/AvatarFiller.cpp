@@ -18,7 +18,7 @@ bool BuildRigInto(Avatar& avatar, AvatarRig rig, std::string& error)
     // A fresh arena: the avatar's earlier constant goes with its blocks.
     avatar.ClearConstant();
     BuiltAvatar built;
-    const bool ok = rig == kHumanoidRig ? BuildHumanoidAvatar(avatar.GetArena(), true, built)
+    const bool ok = rig == kHumanoidRig ? BuildHumanoidAvatar(avatar.GetArena(), true, built, true)
                     : rig == kBoxRig    ? BuildBoxAvatar(avatar.GetArena(), built)
                                         : BuildGenericAvatar(avatar.GetArena(), built);
     // The builder's root record replaces the (absent) constant; it lives in the same arena.

@@ -47,6 +47,11 @@
 //                                                two states with a transition on "Go" (the
 //                                                sample's animated rig), AnimationClipFiller.h
 //                                                and AnimatorControllerFiller.h;
+//                                                "blendTreeController": a 1D blend of those two
+//                                                clips; "humanoidStepClip" and
+//                                                "humanoidStepController": a humanoid clip
+//                                                moving the body and bending a knee, and the
+//                                                controller that plays it once, same files;
 //                                                "humanoidAvatar", "genericAvatar" and
 //                                                "boxAvatar": an Avatar takes the builder's
 //                                                humanoid (with hands), generic rig or rig of

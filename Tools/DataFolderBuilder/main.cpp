@@ -303,6 +303,9 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("idleSwayClip", &FillIdleSwayClip);
     RegisterDataFolderFiller("moveSwayClip", &FillMoveSwayClip);
     RegisterDataFolderFiller("swayController", &FillSwayController);
+    RegisterDataFolderFiller("blendTreeController", &FillBlendTreeController);
+    RegisterDataFolderFiller("humanoidStepClip", &FillHumanoidStepClip);
+    RegisterDataFolderFiller("humanoidStepController", &FillHumanoidStepController);
     RegisterDataFolderFiller("humanoidAvatar", &FillHumanoidAvatar);
     RegisterDataFolderFiller("genericAvatar", &FillGenericAvatar);
     RegisterDataFolderFiller("boxAvatar", &FillBoxAvatar);

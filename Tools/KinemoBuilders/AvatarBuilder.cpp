@@ -130,7 +130,7 @@ bool BuildBoxAvatar(KinemoAllocator& allocator, BuiltAvatar& out)
     return BuildGenericNodesAvatar(allocator, {{"Box", 0, 0.0f, 1.0f, 0.0f}}, out);
 }
 
-bool BuildHumanoidAvatar(KinemoAllocator& allocator, bool withHands, BuiltAvatar& out)
+bool BuildHumanoidAvatar(KinemoAllocator& allocator, bool withHands, BuiltAvatar& out, bool humanRoot)
 {
     BuildCrc32Table();
     out = BuiltAvatar();
@@ -153,8 +153,11 @@ bool BuildHumanoidAvatar(KinemoAllocator& allocator, bool withHands, BuiltAvatar
     AvatarConstant* constant = AvatarBuilderRoot(allocator, nodes);
     Human* human = KinemoNewRecords<Human>(&allocator, 1);
     SkeletonPose* humanPose = nullptr;
-    Skeleton* humanSkeleton = human != nullptr ? nodes.MakeSkeleton(1, true, humanPose) : nullptr;
-    const UInt32 humanNodes = UInt32(nodes.GetCount() - 1);
+    // With a human root the human skeleton is the avatar's own (human node i = avatar node i);
+    // without, it starts at the hips (human node i = avatar node i + 1).
+    const size_t first = humanRoot ? 0 : 1;
+    Skeleton* humanSkeleton = human != nullptr ? nodes.MakeSkeleton(first, true, humanPose) : nullptr;
+    const UInt32 humanNodes = UInt32(nodes.GetCount() - first);
     if (constant == nullptr || humanSkeleton == nullptr ||
         !OffsetPtrArray<SInt32>(constant->m_HumanSkeletonIndexCount, constant->m_HumanSkeletonIndexArray, &allocator)
              .Resize(humanNodes))
@@ -162,9 +165,9 @@ bool BuildHumanoidAvatar(KinemoAllocator& allocator, bool withHands, BuiltAvatar
     human->m_Skeleton.Set(humanSkeleton);
     human->m_SkeletonPose.Set(humanPose);
     for (int b = 0; b < Human::kBoneCount; ++b)
-        human->m_HumanBoneIndex[b] = b;
+        human->m_HumanBoneIndex[b] = b + int(humanRoot);
     for (UInt32 i = 0; i < humanNodes; ++i)
-        constant->m_HumanSkeletonIndexArray[i] = SInt32(i + 1);
+        constant->m_HumanSkeletonIndexArray[i] = SInt32(i + first);
     if (withHands)
     {
         Hand* left = KinemoNewRecords<Hand>(&allocator, 1);
@@ -173,8 +176,8 @@ bool BuildHumanoidAvatar(KinemoAllocator& allocator, bool withHands, BuiltAvatar
             return false;
         for (int k = 0; k < Hand::kBoneCount; ++k)
         {
-            left->m_HandBoneIndex[k] = 24 + k;
-            right->m_HandBoneIndex[k] = 24 + Hand::kBoneCount + k;
+            left->m_HandBoneIndex[k] = 24 + int(humanRoot) + k;
+            right->m_HandBoneIndex[k] = 24 + int(humanRoot) + Hand::kBoneCount + k;
         }
         human->m_LeftHand.Set(left);
         human->m_RightHand.Set(right);

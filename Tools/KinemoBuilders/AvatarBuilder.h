@@ -9,6 +9,11 @@
 // (avatar nodes 25..54: left then right, finger by finger, proximal first); the human skeleton is
 // the same nodes without the root (human node i = avatar node i + 1), each with its own Axes,
 // and m_HumanBoneIndex[b] = b. The default pose stands the body upright along +y.
+// With humanRoot the human skeleton keeps the root as its node 0, the human root that
+// retargeting places the pose's root at, with the hips below it (human node i = avatar node i,
+// m_HumanBoneIndex[b] = b + 1): the layout the final pose expects (its index array's entries
+// 0 and 1 the human root and the hips), which a player's animator needs to stand the body on
+// its hips.
 #include <map>
 #include <string>
 #include "Runtime/kinemo/AvatarConstant.h"
@@ -22,4 +27,4 @@ struct BuiltAvatar
 // False when an allocation fails.
 bool BuildGenericAvatar(KinemoAllocator& allocator, BuiltAvatar& out);
 bool BuildBoxAvatar(KinemoAllocator& allocator, BuiltAvatar& out);
-bool BuildHumanoidAvatar(KinemoAllocator& allocator, bool withHands, BuiltAvatar& out);
+bool BuildHumanoidAvatar(KinemoAllocator& allocator, bool withHands, BuiltAvatar& out, bool humanRoot = false);
