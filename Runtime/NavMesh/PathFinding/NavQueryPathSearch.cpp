@@ -21,9 +21,9 @@ void NavQuery::ClearSearchState()
     m_Search = SearchState();
 }
 
-float NavQuery::StepCost(const Vector3f& a, const Vector3f& b, const NavMeshTile* tile, const NavMeshPoly* poly) const
+float NavQuery::OffMeshLinkStepCost(const Vector3f& a, const Vector3f& b, const NavMeshTile* tile, const NavMeshPoly* poly) const
 {
-    if (poly->IsOffMeshLink() && (poly->OffMeshLinkState() & kOffMeshLinkHasCostOverride))
+    if (poly->OffMeshLinkState() & kOffMeshLinkHasCostOverride)
     {
         const OffMeshLinkRecord* record;
         const NavMeshPoly* p;
@@ -141,7 +141,8 @@ NavMeshStatus NavQuery::StepPathSearch(int maxIterations, int* doneIterations)
             {
                 Vector3f left, right;
                 unsigned char fromType, toType;
-                if (NavMeshStatusFailed(PortalBetween(best->m_Id, neighbourRef, left, right, fromType, toType)))
+                if (NavMeshStatusFailed(PortalBetween(best->m_Id, bestTile, bestPoly, neighbourRef, neighbourTile, neighbourPoly,
+                                                      left, right, fromType, toType)))
                     return kNavMeshFailure;
                 const Vector3f d = right - left;
                 const float sqr = SqrMagnitude(d);
@@ -163,7 +164,7 @@ NavMeshStatus NavQuery::StepPathSearch(int maxIterations, int* doneIterations)
             else if (firstReached)
             {
                 Vector3f projected = m_Search.m_EndPos;
-                ProjectToPoly(neighbourRef, m_Search.m_EndPos, &projected);
+                ProjectToPoly(neighbourRef, neighbourTile, neighbourPoly, m_Search.m_EndPos, &projected);
                 heuristic = Distance3D(projected, m_Search.m_EndPos) * kHeuristicScale;
                 node->m_Heuristic = heuristic;
             }

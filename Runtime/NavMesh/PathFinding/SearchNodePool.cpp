@@ -95,14 +95,17 @@ SearchNodeHeap* SearchNodeHeap::Create(int capacity)
         return nullptr;
     void* mem = NavMeshAllocate(sizeof(SearchNodeHeap));
     SearchNode** heap = static_cast<SearchNode**>(NavMeshAllocate(sizeof(SearchNode*) * (size_t(capacity) + 1)));
-    if (mem == nullptr || heap == nullptr)
+    float* totals = static_cast<float*>(NavMeshAllocate(sizeof(float) * (size_t(capacity) + 1)));
+    if (mem == nullptr || heap == nullptr || totals == nullptr)
     {
         NavMeshFree(mem);
         NavMeshFree(heap);
+        NavMeshFree(totals);
         return nullptr;
     }
     SearchNodeHeap* h = new (mem) SearchNodeHeap();
     h->m_Heap = heap;
+    h->m_Totals = totals;
     h->m_Capacity = capacity;
     h->m_Size = 0;
     return h;
@@ -113,6 +116,7 @@ void SearchNodeHeap::Destroy(SearchNodeHeap* heap)
     if (heap == nullptr)
         return;
     NavMeshFree(heap->m_Heap);
+    NavMeshFree(heap->m_Totals);
     NavMeshFree(heap);
 }
 
@@ -121,14 +125,14 @@ void SearchNodeHeap::Push(SearchNode* node)
     if (m_Size > m_Capacity)
         return;
     ++m_Size;
-    BubbleUp(m_Size - 1, node);
+    BubbleUp(m_Size - 1, node, node->m_Total);
 }
 
 SearchNode* SearchNodeHeap::Pop()
 {
     SearchNode* top = m_Heap[0];
     --m_Size;
-    TrickleDown(0, m_Heap[m_Size]);
+    TrickleDown(0, m_Heap[m_Size], m_Totals[m_Size]);
     return top;
 }
 
@@ -137,33 +141,36 @@ void SearchNodeHeap::Modify(SearchNode* node)
     for (int i = 0; i < m_Size; ++i)
         if (m_Heap[i] == node)
         {
-            BubbleUp(i, node);
+            BubbleUp(i, node, node->m_Total);
             return;
         }
 }
 
-void SearchNodeHeap::BubbleUp(int i, SearchNode* node)
+void SearchNodeHeap::BubbleUp(int i, SearchNode* node, float total)
 {
     int parent = (i - 1) / 2;
-    while (i > 0 && m_Heap[parent]->m_Total > node->m_Total)
+    while (i > 0 && m_Totals[parent] > total)
     {
         m_Heap[i] = m_Heap[parent];
+        m_Totals[i] = m_Totals[parent];
         i = parent;
         parent = (i - 1) / 2;
     }
     m_Heap[i] = node;
+    m_Totals[i] = total;
 }
 
-void SearchNodeHeap::TrickleDown(int i, SearchNode* node)
+void SearchNodeHeap::TrickleDown(int i, SearchNode* node, float total)
 {
     int child = i * 2 + 1;
     while (child < m_Size)
     {
-        if (child + 1 < m_Size && m_Heap[child]->m_Total > m_Heap[child + 1]->m_Total)
+        if (child + 1 < m_Size && m_Totals[child] > m_Totals[child + 1])
             ++child;
         m_Heap[i] = m_Heap[child];
+        m_Totals[i] = m_Totals[child];
         i = child;
         child = i * 2 + 1;
     }
-    BubbleUp(i, node);
+    BubbleUp(i, node, total);
 }

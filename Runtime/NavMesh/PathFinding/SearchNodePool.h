@@ -73,10 +73,13 @@ public:
     int GetCapacity() const { return m_Capacity; }
 
 private:
-    void BubbleUp(int i, SearchNode* node);
-    void TrickleDown(int i, SearchNode* node);
+    void BubbleUp(int i, SearchNode* node, float total);
+    void TrickleDown(int i, SearchNode* node, float total);
 
     SearchNode** m_Heap;
+    // Each entry's total as it was pushed or modified, beside its pointer: the comparisons
+    // read it without visiting the nodes.
+    float* m_Totals;
     int m_Capacity;
     int m_Size;
 };
