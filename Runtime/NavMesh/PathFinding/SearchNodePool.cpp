@@ -1,5 +1,6 @@
 #include "Runtime/NavMesh/PathFinding/SearchNodePool.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -106,6 +107,7 @@ SearchNodeHeap* SearchNodeHeap::Create(int capacity)
     SearchNodeHeap* h = new (mem) SearchNodeHeap();
     h->m_Heap = heap;
     h->m_Totals = totals;
+    std::fill(totals, totals + capacity + 1, 0.0f);
     h->m_Capacity = capacity;
     h->m_Size = 0;
     return h;
@@ -165,8 +167,9 @@ void SearchNodeHeap::TrickleDown(int i, SearchNode* node, float total)
     int child = i * 2 + 1;
     while (child < m_Size)
     {
-        if (child + 1 < m_Size && m_Totals[child] > m_Totals[child + 1])
-            ++child;
+        // The second child when it exists and is strictly smaller, without a branch (the
+        // choice is a coin toss to the predictor; the slot past the end holds a number).
+        child += int(child + 1 < m_Size) & int(m_Totals[child] > m_Totals[child + 1]);
         m_Heap[i] = m_Heap[child];
         m_Totals[i] = m_Totals[child];
         i = child;
