@@ -321,27 +321,21 @@ NavMeshStatus NavQuery::PortalBetween(PolygonRef from, PolygonRef to, Vector3f& 
     if (m_TileSet == nullptr || NavMeshStatusFailed(m_TileSet->DecodePolyRef(from, &fromTile, &fromPoly)) ||
         NavMeshStatusFailed(m_TileSet->DecodePolyRef(to, &toTile, &toPoly)))
         return kNavQueryInvalid;
-    return PortalBetween(from, fromTile, fromPoly, to, toTile, toPoly, left, right, fromType, toType);
-}
-
-NavMeshStatus NavQuery::PortalBetween(PolygonRef from, const NavMeshTile* fromTile, const NavMeshPoly* fromPoly, PolygonRef to,
-                                      const NavMeshTile* toTile, const NavMeshPoly* toPoly, Vector3f& left, Vector3f& right,
-                                      unsigned char& fromType, unsigned char& toType) const
-{
     fromType = (unsigned char)fromPoly->GetType();
     toType = (unsigned char)toPoly->GetType();
-    const NavMeshLink* link = nullptr;
     for (uint32_t i = fromPoly->m_FirstLink; i != kNavMeshNullLink; i = fromTile->m_Links[i].m_Next)
         if (fromTile->m_Links[i].m_Ref == to)
-        {
-            link = &fromTile->m_Links[i];
-            break;
-        }
-    if (link == nullptr)
-        return kNavQueryInvalid;
+            return PortalBetween(from, fromTile, fromPoly, fromTile->m_Links[i], toTile, toPoly, left, right);
+    return kNavQueryInvalid;
+}
+
+NavMeshStatus NavQuery::PortalBetween(PolygonRef from, const NavMeshTile* fromTile, const NavMeshPoly* fromPoly,
+                                      const NavMeshLink& link, const NavMeshTile* toTile, const NavMeshPoly* toPoly,
+                                      Vector3f& left, Vector3f& right) const
+{
     if (fromPoly->IsOffMeshLink())
     {
-        left = right = fromTile->m_Verts[fromPoly->m_Verts[link->m_Edge]];
+        left = right = fromTile->m_Verts[fromPoly->m_Verts[link.m_Edge]];
         return kNavMeshSuccess;
     }
     if (toPoly->IsOffMeshLink())
@@ -354,15 +348,15 @@ NavMeshStatus NavQuery::PortalBetween(PolygonRef from, const NavMeshTile* fromTi
             }
         return kNavQueryInvalid;
     }
-    const Vector3f& v0 = fromTile->m_Verts[fromPoly->m_Verts[link->m_Edge]];
-    const Vector3f& v1 = fromTile->m_Verts[fromPoly->m_Verts[(link->m_Edge + 1) % fromPoly->m_VertCount]];
+    const Vector3f& v0 = fromTile->m_Verts[fromPoly->m_Verts[link.m_Edge]];
+    const Vector3f& v1 = fromTile->m_Verts[fromPoly->m_Verts[(link.m_Edge + 1) % fromPoly->m_VertCount]];
     left = v0;
     right = v1;
-    if (link->m_Side != 0xFF && (link->m_PortalMin != 0 || link->m_PortalMax != 255))
+    if (link.m_Side != 0xFF && (link.m_PortalMin != 0 || link.m_PortalMax != 255))
     {
         const float s = 1.0f / 255.0f;
-        const float tmin = std::max(link->m_PortalMin * s, 0.0f);
-        const float tmax = std::min(link->m_PortalMax * s, 1.0f);
+        const float tmin = std::max(link.m_PortalMin * s, 0.0f);
+        const float tmax = std::min(link.m_PortalMax * s, 1.0f);
         left = LerpPoints(v0, v1, tmin);
         right = LerpPoints(v0, v1, tmax);
     }

@@ -115,9 +115,9 @@ private:
     NavMeshStatus PolyHeightAt(PolygonRef ref, const NavMeshTile* tile, const NavMeshPoly* poly, const Vector3f& position,
                                float* height) const;
     NavMeshStatus DetailHeightAt(const NavMeshTile* tile, const NavMeshPoly* poly, const Vector3f& position, float* height) const;
-    NavMeshStatus PortalBetween(PolygonRef from, const NavMeshTile* fromTile, const NavMeshPoly* fromPoly, PolygonRef to,
-                                const NavMeshTile* toTile, const NavMeshPoly* toPoly, Vector3f& left, Vector3f& right,
-                                unsigned char& fromType, unsigned char& toType) const;
+    // The portal over the link (the first of from's links to the other polygon).
+    NavMeshStatus PortalBetween(PolygonRef from, const NavMeshTile* fromTile, const NavMeshPoly* fromPoly, const NavMeshLink& link,
+                                const NavMeshTile* toTile, const NavMeshPoly* toPoly, Vector3f& left, Vector3f& right) const;
     void ClearSearchState();
     int WriteReversedChain(SearchNode* last, PolygonRef* path, int capacity, NavMeshStatus& status);
 

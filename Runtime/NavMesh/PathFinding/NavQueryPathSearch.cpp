@@ -139,10 +139,11 @@ NavMeshStatus NavQuery::StepPathSearch(int maxIterations, int* doneIterations)
             const bool firstReached = (node->m_ParentAndState & (kNodeOpen | kNodeClosed)) == 0;
             if (firstReached)
             {
+                // This link is the first of the polygon's links to the neighbour: an earlier one
+                // would have reached its node already.
                 Vector3f left, right;
-                unsigned char fromType, toType;
-                if (NavMeshStatusFailed(PortalBetween(best->m_Id, bestTile, bestPoly, neighbourRef, neighbourTile, neighbourPoly,
-                                                      left, right, fromType, toType)))
+                if (NavMeshStatusFailed(PortalBetween(best->m_Id, bestTile, bestPoly, bestTile->m_Links[l], neighbourTile,
+                                                      neighbourPoly, left, right)))
                     return kNavMeshFailure;
                 const Vector3f d = right - left;
                 const float sqr = SqrMagnitude(d);

@@ -25,18 +25,21 @@ SearchNodePool* SearchNodePool::Create(int capacity, int bucketCount)
     SearchNode* nodes = static_cast<SearchNode*>(NavMeshAllocate(sizeof(SearchNode) * size_t(capacity)));
     uint16_t* buckets = static_cast<uint16_t*>(NavMeshAllocate(sizeof(uint16_t) * size_t(bucketCount)));
     uint16_t* next = static_cast<uint16_t*>(NavMeshAllocate(sizeof(uint16_t) * size_t(capacity)));
-    if (mem == nullptr || nodes == nullptr || buckets == nullptr || next == nullptr)
+    PolygonRef* ids = static_cast<PolygonRef*>(NavMeshAllocate(sizeof(PolygonRef) * size_t(capacity)));
+    if (mem == nullptr || nodes == nullptr || buckets == nullptr || next == nullptr || ids == nullptr)
     {
         NavMeshFree(mem);
         NavMeshFree(nodes);
         NavMeshFree(buckets);
         NavMeshFree(next);
+        NavMeshFree(ids);
         return nullptr;
     }
     SearchNodePool* pool = new (mem) SearchNodePool();
     pool->m_Nodes = nodes;
     pool->m_Buckets = buckets;
     pool->m_Next = next;
+    pool->m_Ids = ids;
     pool->m_Capacity = capacity;
     pool->m_BucketCount = bucketCount;
     pool->m_NodeCount = 0;
@@ -44,6 +47,7 @@ SearchNodePool* SearchNodePool::Create(int capacity, int bucketCount)
         nodes[i] = SearchNode();
     std::memset(buckets, 0xFF, sizeof(uint16_t) * size_t(bucketCount));
     std::memset(next, 0xFF, sizeof(uint16_t) * size_t(capacity));
+    std::memset(ids, 0, sizeof(PolygonRef) * size_t(capacity));
     return pool;
 }
 
@@ -54,6 +58,7 @@ void SearchNodePool::Destroy(SearchNodePool* pool)
     NavMeshFree(pool->m_Nodes);
     NavMeshFree(pool->m_Buckets);
     NavMeshFree(pool->m_Next);
+    NavMeshFree(pool->m_Ids);
     NavMeshFree(pool);
 }
 
@@ -66,7 +71,7 @@ void SearchNodePool::Clear()
 SearchNode* SearchNodePool::Find(PolygonRef id) const
 {
     for (uint16_t i = m_Buckets[HashPolygonRef(id) & uint32_t(m_BucketCount - 1)]; i != 0xFFFF; i = m_Next[i])
-        if (m_Nodes[i].m_Id == id)
+        if (m_Ids[i] == id)
             return &m_Nodes[i];
     return nullptr;
 }
@@ -75,13 +80,14 @@ SearchNode* SearchNodePool::GetOrCreate(PolygonRef id)
 {
     const uint32_t bucket = HashPolygonRef(id) & uint32_t(m_BucketCount - 1);
     for (uint16_t i = m_Buckets[bucket]; i != 0xFFFF; i = m_Next[i])
-        if (m_Nodes[i].m_Id == id)
+        if (m_Ids[i] == id)
             return &m_Nodes[i];
     if (m_NodeCount >= m_Capacity)
         return nullptr;
     const uint16_t i = uint16_t(m_NodeCount++);
     SearchNode& node = m_Nodes[i];
     node.m_Id = id;
+    m_Ids[i] = id;
     node.m_ParentAndState = 0;
     node.m_Cost = 0.0f;
     node.m_Total = 0.0f;

@@ -51,6 +51,9 @@ private:
     SearchNode* m_Nodes;
     uint16_t* m_Buckets;
     uint16_t* m_Next;
+    // Each node's reference beside its next link, so a chain is walked without visiting the
+    // nodes (a node's id is set here only, and the search writes back the same value).
+    PolygonRef* m_Ids;
     int m_Capacity;
     int m_BucketCount;
     int m_NodeCount;
