@@ -10,11 +10,11 @@ cores. A row's ratio is the engine's minimum time over its peer's minimum time a
 (minimums resist the machine's changes of speed); its noise is the half-spread of the per-round
 ratios, relative to the ratio, and with --runs also that of the whole runs' ratios (runs apart
 differ more than rounds within one). A row moved when its ratio differs from the baseline by more
-than twice the larger of the two noises (and at least --floor). A row that moved is measured
-again (--confirm times, with the other rows that moved): its ratio becomes the least of all its
-runs and its noise covers their spread, and it counts as moved only when it still does. A run
-caught in the machine's slow phase, or a bimodal pair in its slower mode, settles so; a real
-change holds. Moved rows are printed first, the largest move first; exit code 1 when any row
+than twice the larger of the two noises (and at least --floor), in every one of its runs. A row
+that moved is measured again (--confirm times, with the other rows that moved): its ratio becomes
+the least of all its runs, its noise covers their spread, and it counts as moved only when all
+its runs still make the move. A run caught in the machine's slow phase, or a bimodal pair in its
+other mode, settles so; a real change holds. Moved rows are printed first, the largest move first; exit code 1 when any row
 moved, 2 when a row could not be measured.
 
 --update writes the measured ratios, their noise, the machine and the load into the baseline
@@ -163,6 +163,7 @@ def settle_runs(results):
     for result in results.values():
         if "runs" in result:
             runs = result.pop("runs")
+            result["run_ratios"] = list(runs)
             result["ratio"] = min(runs)
             result["noise"] = max(result["noise"], (max(runs) - min(runs)) / 2.0 / min(runs))
 
@@ -179,12 +180,17 @@ def write_baseline(path, baseline):
 
 
 def judge(row, result, floor):
-    """Returns (moved, relative change) of a measured row against its baseline entry."""
+    """Returns (moved, relative change) of a measured row against its baseline entry. With
+    several runs of the row, a move counts only when every run makes it (the slowest run is
+    still faster, or the fastest still slower): one run in the machine's other mode does not."""
     if "ratio" not in row:
         return False, None
     change = result["ratio"] / row["ratio"] - 1.0
-    limit = max(floor, 2.0 * max(result["noise"], row.get("noise", 0.0)))
-    return abs(math.log(result["ratio"] / row["ratio"])) > math.log(1.0 + limit), change
+    limit = math.log(1.0 + max(floor, 2.0 * max(result["noise"], row.get("noise", 0.0))))
+    runs = result.get("run_ratios", [result["ratio"]])
+    faster = math.log(max(runs) / row["ratio"]) < -limit
+    slower = math.log(min(runs) / row["ratio"]) > limit
+    return faster or slower, change
 
 
 def main():
@@ -247,7 +253,7 @@ def main():
             if "error" in other:
                 results[key] = other
                 continue
-            runs = result.setdefault("all_runs", [result["ratio"]])
+            runs = result.setdefault("run_ratios", [result["ratio"]])
             runs.append(other["ratio"])
             result["ratio"] = min(runs)
             result["noise"] = max(result["noise"], other["noise"], (max(runs) - min(runs)) / 2.0 / min(runs))
