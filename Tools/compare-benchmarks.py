@@ -10,8 +10,12 @@ cores. A row's ratio is the engine's minimum time over its peer's minimum time a
 (minimums resist the machine's changes of speed); its noise is the half-spread of the per-round
 ratios, relative to the ratio, and with --runs also that of the whole runs' ratios (runs apart
 differ more than rounds within one). A row moved when its ratio differs from the baseline by more
-than twice the larger of the two noises (and at least --floor). Moved rows are printed first, the
-largest move first; exit code 1 when any row moved, 2 when a row could not be measured.
+than twice the larger of the two noises (and at least --floor), in every one of its runs. A row
+that moved is measured again (--confirm times, with the other rows that moved): its ratio becomes
+the least of all its runs, its noise covers their spread, and it counts as moved only when all
+its runs still make the move. A run caught in the machine's slow phase, or a bimodal pair in its
+other mode, settles so; a real change holds. Moved rows are printed first, the largest move first; exit code 1 when any row
+moved, 2 when a row could not be measured.
 
 --update writes the measured ratios, their noise, the machine and the load into the baseline
 (only the rows that ran, so --only can refresh a part). Timings are not tests: this is a
@@ -143,6 +147,27 @@ def measure(args, rows):
     return results
 
 
+def merge_run(results, again):
+    """Adds a whole run's results to the first run's (kept as "runs" until settle_runs)."""
+    for key, result in results.items():
+        other = again[key]
+        if "error" in result or "error" in other:
+            results[key] = result if "error" in result else other
+            continue
+        result.setdefault("runs", [result["ratio"]]).append(other["ratio"])
+        result["noise"] = max(result["noise"], other["noise"])
+
+
+def settle_runs(results):
+    """A row's ratio over whole runs is the least of theirs; its noise covers their spread."""
+    for result in results.values():
+        if "runs" in result:
+            runs = result.pop("runs")
+            result["run_ratios"] = list(runs)
+            result["ratio"] = min(runs)
+            result["noise"] = max(result["noise"], (max(runs) - min(runs)) / 2.0 / min(runs))
+
+
 def write_baseline(path, baseline):
     """Writes the baseline with one row per line (small diffs when a few ratios change)."""
     lines = ["{", ' "about": %s,' % json.dumps(baseline.get("about", "")), ' "pairs": [']
@@ -155,12 +180,17 @@ def write_baseline(path, baseline):
 
 
 def judge(row, result, floor):
-    """Returns (moved, relative change) of a measured row against its baseline entry."""
+    """Returns (moved, relative change) of a measured row against its baseline entry. With
+    several runs of the row, a move counts only when every run makes it (the slowest run is
+    still faster, or the fastest still slower): one run in the machine's other mode does not."""
     if "ratio" not in row:
         return False, None
     change = result["ratio"] / row["ratio"] - 1.0
-    limit = max(floor, 2.0 * max(result["noise"], row.get("noise", 0.0)))
-    return abs(math.log(result["ratio"] / row["ratio"])) > math.log(1.0 + limit), change
+    limit = math.log(1.0 + max(floor, 2.0 * max(result["noise"], row.get("noise", 0.0))))
+    runs = result.get("run_ratios", [result["ratio"]])
+    faster = math.log(max(runs) / row["ratio"]) < -limit
+    slower = math.log(min(runs) / row["ratio"]) > limit
+    return faster or slower, change
 
 
 def main():
@@ -172,6 +202,8 @@ def main():
     parser.add_argument("--repetitions", type=int, default=6, help="repetitions of each benchmark per round (default: %(default)s)")
     parser.add_argument("--min-time", type=float, default=0.01, help="seconds per repetition (default: %(default)s)")
     parser.add_argument("--runs", type=int, default=1, help="whole runs; the noise covers their spread (default: %(default)s)")
+    parser.add_argument("--confirm", type=int, default=2,
+                        help="times a row that moved is measured again before it counts as moved (default: %(default)s)")
     parser.add_argument("--floor", type=float, default=0.05, help="least relative change that counts as a move (default: %(default)s)")
     parser.add_argument("--only", help="run only rows whose program, engine or peer name matches this regular expression")
     parser.add_argument("--timeout", type=int, default=600, help="seconds one process may take (default: %(default)s)")
@@ -200,22 +232,36 @@ def main():
         # Whole runs apart differ more than rounds within one (the machine's speed and its
         # neighbours' load change): the noise covers the spread of the runs' ratios too.
         args.seed += 1
-        again = measure(args, rows)
-        for key, result in results.items():
-            other = again[key]
-            if "error" in result or "error" in other:
-                results[key] = result if "error" in result else other
+        merge_run(results, measure(args, rows))
+    settle_runs(results)
+    # A row that seems to have moved is measured again, interleaved with the others that seem
+    # to; it counts as moved only when it still does with all its runs taken together (its
+    # least ratio and the spread of its runs): a row that one run caught in the machine's slow
+    # phase, or in the slower of its two modes, settles; a real change stays.
+    for attempt in range(args.confirm):
+        suspects = [row for row in rows if "ratio" in results[row_key(row)] and judge(row, results[row_key(row)], args.floor)[0]]
+        if not suspects:
+            break
+        if args.verbose:
+            print("measuring %d moved row(s) again" % len(suspects), file=sys.stderr)
+        args.seed += 1
+        again = measure(args, suspects)
+        for row in suspects:
+            key = row_key(row)
+            result, other = results[key], again[key]
+            result["again"] = result.get("again", 0) + 1
+            if "error" in other:
+                results[key] = other
                 continue
-            result.setdefault("runs", [result["ratio"]]).append(other["ratio"])
-            result["noise"] = max(result["noise"], other["noise"])
-    for result in results.values():
-        if "runs" in result:
-            runs = result.pop("runs")
+            runs = result.setdefault("run_ratios", [result["ratio"]])
+            runs.append(other["ratio"])
             result["ratio"] = min(runs)
-            result["noise"] = max(result["noise"], (max(runs) - min(runs)) / 2.0 / min(runs))
+            result["noise"] = max(result["noise"], other["noise"], (max(runs) - min(runs)) / 2.0 / min(runs))
     load = "%s .. %s" % (load_before, load_average())
-    print("%d pairs, %d run(s) of %d rounds of %d repetitions of %g s on cores %s, seed %d; load (1, 5, 15 min) %s"
-          % (len(rows), args.runs, args.rounds, args.repetitions, args.min_time, args.cores, args.seed, load))
+    again = sum(1 for r in results.values() if r.get("again"))
+    print("%d pairs, %d run(s) of %d rounds of %d repetitions of %g s on cores %s, seed %d, %d row(s) measured again; "
+          "load (1, 5, 15 min) %s" % (len(rows), args.runs, args.rounds, args.repetitions, args.min_time, args.cores, args.seed,
+                                      again, load))
 
     table = []
     for row in rows:

@@ -157,7 +157,7 @@ int FMODChannel::SetPosition(unsigned position, unsigned timeUnit) const
         v.bufferCount = v.bufferRead = 0;
         v.fetchFrame = v.sourceFrame = unsigned(frame);
         v.primed = false;
-        v.fraction = 0.0;
+        v.fraction = 0;
         return int(kFMODOk);
     });
 }
@@ -316,7 +316,7 @@ int FMODChannel::GetWaveData(float* samples, int count, int channel) const
             return int(kFMODErrInvalidParam);
         for (int i = 0; i < count; ++i)
         {
-            const unsigned frame = (v.historyWrite + 1024u - unsigned(count) + unsigned(i)) % 1024u;
+            const unsigned frame = (v.historyWrite + FMODVoice::kHistoryFrames - unsigned(count) + unsigned(i)) % FMODVoice::kHistoryFrames;
             samples[i] = v.history[size_t(frame) * unsigned(channels) + unsigned(channel)];
         }
         return int(kFMODOk);

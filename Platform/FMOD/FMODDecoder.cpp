@@ -2,6 +2,7 @@
 // readers), Ogg Vorbis (libvorbisfile over the byte source), raw PCM, and user PCM callbacks.
 #include "Platform/FMOD/FMODDecoder.h"
 #include <vorbis/vorbisfile.h>
+#include <emmintrin.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -48,16 +49,28 @@ void FMODConvertToFloat(const void* in, int format, float* out, unsigned count)
                 out[i] = float(SInt8(p[i])) * (1.0f / 128.0f);
             break;
         case kFMODSoundFormatPCM16:
-            // Little-endian samples read as the host's own words (x86 is little-endian too), so
-            // the loop vectorizes.
+        {
+            // Little-endian samples read as the host's own words (x86 is little-endian too),
+            // eight at a time: widened with their sign, converted (exactly) and scaled.
             static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "16-bit samples are read as host words");
-            for (unsigned i = 0; i < count; ++i)
+            const __m128 scale = _mm_set1_ps(1.0f / 32768.0f);
+            unsigned i = 0;
+            for (; i + 8 <= count; i += 8)
+            {
+                const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
+                const __m128i low = _mm_srai_epi32(_mm_unpacklo_epi16(words, words), 16);
+                const __m128i high = _mm_srai_epi32(_mm_unpackhi_epi16(words, words), 16);
+                _mm_storeu_ps(out + i, _mm_mul_ps(_mm_cvtepi32_ps(low), scale));
+                _mm_storeu_ps(out + i + 4, _mm_mul_ps(_mm_cvtepi32_ps(high), scale));
+            }
+            for (; i < count; ++i)
             {
                 SInt16 v;
                 std::memcpy(&v, p + 2 * i, 2);
                 out[i] = float(v) * (1.0f / 32768.0f);
             }
             break;
+        }
         case kFMODSoundFormatPCM24:
             for (unsigned i = 0; i < count; ++i)
             {

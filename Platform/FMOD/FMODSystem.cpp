@@ -15,6 +15,7 @@
 #include "Platform/FMOD/FMODDecoder.h"
 #include "Platform/FMOD/FMODOutput.h"
 #include "Platform/FMOD/FMODVoice.h"
+#include "Platform/FMOD/FMODVoiceMix.h"
 #include "Runtime/Misc/UTF8.h"
 
 struct FMODRecording
@@ -30,7 +31,7 @@ struct FMODRecording
 
 namespace
 {
-enum { kFMODMaxVoices = 4093, kFMODMaxGroupDepth = 16, kFMODMaxRecordDrivers = 16, kFMODHistoryFrames = 1024 };
+enum { kFMODMaxVoices = 4093, kFMODMaxGroupDepth = 16, kFMODMaxRecordDrivers = 16, kFMODHistoryFrames = FMODVoice::kHistoryFrames };
 const UInt64 kFMODSampleLimitBytes = 0x7FFFFFFFull;
 
 double FMODNowSeconds()
@@ -955,145 +956,6 @@ void FMODSystem::Update3D()
 // ---------------------------------------------------------------------------------------------
 // Mixing
 
-namespace
-{
-// The next source frame of a voice into frame; false at the end of a non-looping sound.
-bool FMODFetchFrame(FMODVoice& voice, float* frame)
-{
-    FMODSound* sound = voice.sound;
-    const int channels = sound->m_Channels;
-    const bool loop = (voice.mode & kFMODLoopNormal) != 0 && (voice.mode & kFMODLoopOff) == 0;
-    if (!sound->IsStream())
-    {
-        // Samples are converted a block at a time too; fetchFrame is the block cursor.
-        if (voice.bufferRead == voice.bufferCount)
-        {
-            if (voice.fetchFrame >= sound->m_LengthFrames)
-            {
-                if (!loop || sound->m_LengthFrames == 0)
-                    return false;
-                voice.fetchFrame = 0;
-            }
-            const unsigned frameBytes = unsigned(FMODBytesPerSample(sound->m_Format) * channels);
-            const unsigned n = std::min(unsigned(FMODVoice::kBufferFrames), sound->m_LengthFrames - voice.fetchFrame);
-            FMODConvertToFloat(sound->m_Data + size_t(voice.fetchFrame) * frameBytes, sound->m_Format, voice.buffer,
-                               n * unsigned(channels));
-            voice.bufferCount = n;
-            voice.bufferRead = 0;
-            voice.fetchFrame += n;
-        }
-        std::copy(voice.buffer + size_t(voice.bufferRead) * channels, voice.buffer + size_t(voice.bufferRead + 1) * channels, frame);
-        ++voice.bufferRead;
-        return true;
-    }
-    if (voice.bufferRead == voice.bufferCount)
-    {
-        FMODDecoder* decoder = sound->m_Decoder;
-        unsigned got = 0;
-        int result = decoder->Read(voice.raw, FMODVoice::kBufferFrames, &got);
-        if (result == kFMODOk && got == 0 && loop && decoder->Seek(0) == kFMODOk)
-            result = decoder->Read(voice.raw, FMODVoice::kBufferFrames, &got);
-        if (result == kFMODErrNotReady)
-        {
-            // Data not there yet (a download or a movie): silence, the stream goes on.
-            std::fill(frame, frame + channels, 0.0f);
-            return true;
-        }
-        if (result != kFMODOk || got == 0)
-            return false;
-        FMODConvertToFloat(voice.raw, sound->m_Format, voice.buffer, got * unsigned(channels));
-        voice.bufferCount = got;
-        voice.bufferRead = 0;
-    }
-    std::copy(voice.buffer + size_t(voice.bufferRead) * channels, voice.buffer + size_t(voice.bufferRead + 1) * channels, frame);
-    ++voice.bufferRead;
-    ++voice.fetchFrame;
-    return true;
-}
-}
-
-namespace
-{
-// Frames [start, end) of a mono or stereo voice into stereo output: the same sums, in the same
-// order, as the general loop, with the resampler's two frames and the block cursor held locally
-// (written back at the end, and around a refill of the block). False when the voice's sound
-// ended in them (the caller stops it).
-template<int kSource>
-bool FMODMixStereoFrames(FMODVoice& voice, float* out, unsigned start, unsigned end, float gain, float left,
-                         float right, double step)
-{
-    const FMODSound& sound = *voice.sound;
-    const bool stream = sound.IsStream();
-    const unsigned length = sound.m_LengthFrames;
-    float* history = voice.history;
-    unsigned historyWrite = voice.historyWrite;
-    double fraction = voice.fraction;
-    float c0 = voice.current[0], c1 = kSource == 2 ? voice.current[1] : 0.0f;
-    float n0 = voice.next[0], n1 = kSource == 2 ? voice.next[1] : 0.0f;
-    bool nextValid = voice.nextValid;
-    unsigned sourceFrame = voice.sourceFrame;
-    unsigned bufferRead = voice.bufferRead;
-    bool result = true;
-    for (unsigned j = start; j < end && result; ++j)
-    {
-        const float t = float(fraction);
-        const float s0 = (c0 + (n0 - c0) * t) * gain;
-        const float s1 = kSource == 1 ? s0 : (c1 + (n1 - c1) * t) * gain;
-        float* o = out + size_t(j) * 2;
-        float* h = history + size_t(historyWrite) * 2;
-        o[0] += h[0] = s0 * left;
-        o[1] += h[1] = s1 * right;
-        historyWrite = (historyWrite + 1) % kFMODHistoryFrames;
-        fraction += step;
-        while (fraction >= 1.0)
-        {
-            fraction -= 1.0;
-            if (!nextValid)
-            {
-                result = false;
-                break;
-            }
-            c0 = n0;
-            c1 = n1;
-            ++sourceFrame;
-            if (sourceFrame >= length && !stream)
-                sourceFrame = 0;  // looped
-            if (!stream && bufferRead < voice.bufferCount)
-            {
-                // What FMODFetchFrame does while the converted block lasts, without the call.
-                const float* from = voice.buffer + size_t(bufferRead) * unsigned(kSource);
-                n0 = from[0];
-                if (kSource == 2)
-                    n1 = from[1];
-                ++bufferRead;
-                continue;
-            }
-            voice.bufferRead = bufferRead;
-            nextValid = FMODFetchFrame(voice, voice.next);
-            if (!nextValid)
-                std::fill(voice.next, voice.next + kSource, 0.0f);
-            bufferRead = voice.bufferRead;
-            n0 = voice.next[0];
-            if (kSource == 2)
-                n1 = voice.next[1];
-        }
-    }
-    voice.current[0] = c0;
-    voice.next[0] = n0;
-    if (kSource == 2)
-    {
-        voice.current[1] = c1;
-        voice.next[1] = n1;
-    }
-    voice.nextValid = nextValid;
-    voice.sourceFrame = sourceFrame;
-    voice.bufferRead = bufferRead;
-    voice.historyWrite = historyWrite;
-    voice.fraction = fraction;
-    return result;
-}
-}  // namespace
-
 void FMODSystem::MixDSPVoice(FMODVoice& voice, float* out, unsigned frames)
 {
     // The unit's output of silence, in parts, at the voice's volume and pan.
@@ -1151,7 +1013,7 @@ void FMODSystem::MixVoice(FMODVoice& voice, float* out, unsigned frames)
     const float gain = voice.mute ? 0.0f : voice.volume * (1.0f + (voice.gain3D - 1.0f) * level);
     float left, right;
     PanGains(voice.pan + (voice.pan3D - voice.pan) * level, &left, &right);
-    const double step = std::max(0.0, double(voice.frequency) / double(m_SampleRate));
+    const FMODResampleStep step = FMODResampleStepOf(double(voice.frequency) / double(m_SampleRate));
     if (!voice.primed)
     {
         voice.primed = true;
@@ -1166,17 +1028,14 @@ void FMODSystem::MixVoice(FMODVoice& voice, float* out, unsigned frames)
     }
     if (outChannels == 2 && (sourceChannels == 1 || sourceChannels == 2))
     {
-        const bool playing = sourceChannels == 1
-                                 ? FMODMixStereoFrames<1>(voice, out, start, end, gain, left, right, step)
-                                 : FMODMixStereoFrames<2>(voice, out, start, end, gain, left, right, step);
-        if (!playing || endsHere)
+        if (!FMODMixVoiceToStereo(voice, out, start, end, gain, left, right, step) || endsHere)
             StopVoice(voice);
         return;
     }
     float s[FMODVoice::kMaxChannels];
     for (unsigned j = start; j < end; ++j)
     {
-        const float t = float(voice.fraction);
+        const float t = FMODResampleWeight(voice.fraction);
         for (int c = 0; c < sourceChannels; ++c)
             s[c] = (voice.current[c] + (voice.next[c] - voice.current[c]) * t) * gain;
         float* o = out + size_t(j) * outChannels;
@@ -1196,10 +1055,8 @@ void FMODSystem::MixVoice(FMODVoice& voice, float* out, unsigned frames)
                 o[c] += h[c] = s[c];
         }
         voice.historyWrite = (voice.historyWrite + 1) % kFMODHistoryFrames;
-        voice.fraction += step;
-        while (voice.fraction >= 1.0)
+        for (UInt64 advance = FMODResampleAdvance(voice.fraction, step); advance > 0; --advance)
         {
-            voice.fraction -= 1.0;
             if (!voice.nextValid)
             {
                 StopVoice(voice);

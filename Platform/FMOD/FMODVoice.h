@@ -7,7 +7,7 @@ class FMODChannelGroup;
 
 struct FMODVoice
 {
-    enum { kMaxChannels = 8, kBufferFrames = 256 };
+    enum { kMaxChannels = 8, kBufferFrames = 256, kHistoryFrames = 1024 };
 
     unsigned generation = 1;
     bool inUse = false;
@@ -32,7 +32,7 @@ struct FMODVoice
     unsigned sourceFrame = 0;     // frame index of `current` in the sound
     unsigned fetchFrame = 0;      // next frame to read from the sound or the decoder
     float current[kMaxChannels] = {}, next[kMaxChannels] = {};
-    double fraction = 0.0;
+    UInt64 fraction = 0;          // the resampler's position between them, of 2^64
     bool primed = false, sourceEnded = false, nextValid = false;
     float* buffer = nullptr;      // decoded frames of a stream (kBufferFrames x channels)
     unsigned bufferCount = 0, bufferRead = 0;

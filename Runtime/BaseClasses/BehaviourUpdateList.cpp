@@ -31,12 +31,19 @@ void BehaviourUpdateList::Update()
         // Nodes move back to the main list one by one before their call, so a node
         // that a call removes or re-adds is out of the temporary list and is not
         // called; whatever is left (also on unwinding) is detached by its destructor.
+        // The node after the current one is read before the call and taken when the call left
+        // it in front (the usual case), so the walk does not wait on reading the list back.
         List pass;
         pass.append(main);
-        while (!pass.empty())
+        for (ListNode* node = pass.front(); node != pass.end();)
         {
-            BehaviourListNode* node = static_cast<BehaviourListNode*>(pass.MoveFrontToBack(main));
-            (node->GetOwner()->*method)();
+            ListNode* next = node->GetNext();
+            pass.MoveFrontToBack(main);
+            (static_cast<BehaviourListNode*>(node)->GetOwner()->*method)();
+            ListNode* front = pass.front();
+            if (__builtin_expect(front != next, 0))
+                next = front;
+            node = next;
         }
     }
 }

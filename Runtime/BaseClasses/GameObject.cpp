@@ -212,10 +212,8 @@ void GameObject::SendMessageDirect(Object& target, const MessageIdentifier& mess
 
 // ---------------------------------------------------------------- active state
 
-bool GameObject::IsActive() const
+bool GameObject::CacheActive() const
 {
-    if (m_IsActiveCached != 0xFF)
-        return m_IsActiveCached != 0;
     m_IsActiveCached = m_IsActive && !IsPersistent() && !IsPrefabParent();
     if (m_IsActiveCached)
     {

@@ -113,7 +113,8 @@ public:
     static void SendMessageDirect(Object& target, const MessageIdentifier& message, MessageData& data);
 
     // ------------------------------------------------ active state
-    bool IsActive() const;
+    // Active in the hierarchy (cached until a change clears it).
+    bool IsActive() const { return m_IsActiveCached != 0xFF ? m_IsActiveCached != 0 : CacheActive(); }
     bool IsActiveIgnoreImplicitPrefab() const;
     bool IsSelfActive() const { return m_IsActive != 0; }
     void SetActiveBitInternal(bool active) { m_IsActive = active; }
@@ -193,6 +194,8 @@ private:
     // entries, drops null, duplicate and foreign ones, links components that name no game object,
     // corrects cached class IDs and adds a missing Transform. The caller recomputes the mask.
     void RepairComponentList();
+    // Works out IsActive and caches it.
+    bool CacheActive() const;
 
     Container m_Component;
     int m_Layer;

@@ -395,9 +395,13 @@ void MonoBehaviour::CallUpdateMethod(int index)
     MonoObject* instance = GetInstance();
     if (instance == nullptr)
         return;
-    StartIfNeeded();
-    if (IsInstanceAlive(instance))
-        CallMethodIfActive(index);
+    if (!m_DidStart)
+        StartIfNeeded();
+    if (!IsInstanceAlive(instance))
+        return;
+    ScriptingMethod* method = GetMethod(index);
+    if (method != nullptr && IsActive())
+        CallMethod(method);
 }
 
 // ---- destruction

@@ -21,18 +21,7 @@ MonoObject* ScriptingInvocationNoArgs::InvokeWithArguments(void** arguments, Mon
     return nullptr;
 }
 
-MonoObject* ScriptingInvocationNoArgs::Invoke(MonoObject** exception)
-{
-    return InvokeWithArguments(nullptr, exception);
-}
-
-MonoObject* ScriptingInvocationNoArgs::Invoke()
-{
-    MonoObject* exception;
-    return Invoke(&exception);
-}
-
-bool ScriptingInvocationNoArgs::Check()
+bool ScriptingInvocationNoArgs::RefuseCall() const
 {
     if (method == nullptr || method->monoMethod == nullptr)
     {
@@ -50,9 +39,8 @@ bool ScriptingInvocationNoArgs::Check()
     {
         ErrorString(Format("Failed to call static function %s because an object was provided",
                            mono_method_get_name(method->monoMethod)));
-        return false;
     }
-    return true;
+    return false;
 }
 
 MonoObject* ScriptingInvocationNoArgs::InvokeChecked()

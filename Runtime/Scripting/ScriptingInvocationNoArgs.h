@@ -13,11 +13,19 @@ public:
 
     // Calls the method; the managed result, or null with the exception stored in `exception`
     // (logged when logExceptions is set). A null method returns null without a call.
-    virtual MonoObject* Invoke(MonoObject** exception);
-    MonoObject* Invoke();
+    virtual MonoObject* Invoke(MonoObject** exception) { return InvokeWithArguments(nullptr, exception); }
+    MonoObject* Invoke()
+    {
+        MonoObject* exception;
+        return Invoke(&exception);
+    }
     // Logs and refuses a null method, an instance method without target and a static
-    // method with one.
-    virtual bool Check();
+    // method with one. (The test is inline: the update passes check every call.)
+    virtual bool Check()
+    {
+        return method != nullptr && method->monoMethod != nullptr && method->isInstance == (object != nullptr) ? true
+                                                                                                           : RefuseCall();
+    }
     // Check, then Invoke; null when the check fails.
     MonoObject* InvokeChecked();
     // True only when the call raised nothing and returned a boxed true.
@@ -32,4 +40,8 @@ public:
 
 protected:
     MonoObject* InvokeWithArguments(void** arguments, MonoObject** exception);
+
+private:
+    // Logs why Check refuses the call; false.
+    bool RefuseCall() const;
 };

@@ -28,45 +28,6 @@ Vector3f ClosestPointOnTriangle(const Vector3f& p, const Vector3f& a, const Vect
     return Vector3f(a.x + ab.x * v + ac.x * w, a.y + ab.y * v + ac.y * w, a.z + ab.z * v + ac.z * w);
 }
 
-float SqrDistanceToSegment2D(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t)
-{
-    const float pqx = b.x - a.x, pqz = b.z - a.z;
-    float dx = p.x - a.x, dz = p.z - a.z;
-    const float d = pqx * pqx + pqz * pqz;
-    t = pqx * dx + pqz * dz;
-    if (d > 0.0f)
-        t /= d;
-    else
-        t = 0.0f;
-    if (t < 0.0f)
-        t = 0.0f;
-    else if (t > 1.0f)
-        t = 1.0f;
-    dx = a.x + t * pqx - p.x;
-    dz = a.z + t * pqz - p.z;
-    return dx * dx + dz * dz;
-}
-
-bool HeightOverTriangle(const Vector3f& p, const Vector3f& a, const Vector3f& b, const Vector3f& c, float& height)
-{
-    const Vector3f v0 = c - a, v1 = b - a, v2 = p - a;
-    const float dot00 = Dot2D(v0, v0), dot01 = Dot2D(v0, v1), dot02 = Dot2D(v0, v2);
-    const float dot11 = Dot2D(v1, v1), dot12 = Dot2D(v1, v2);
-    const float denom = dot00 * dot11 - dot01 * dot01;
-    if (denom == 0.0f)
-        return false;
-    const float inv = 1.0f / denom;
-    const float u = (dot11 * dot02 - dot01 * dot12) * inv;
-    const float v = (dot00 * dot12 - dot01 * dot02) * inv;
-    const float eps = 1e-4f;
-    if (u >= -eps && v >= -eps && (u + v) <= 1.0f + eps)
-    {
-        height = a.y + v0.y * u + v1.y * v;
-        return true;
-    }
-    return false;
-}
-
 bool PointInConvexPoly2D(const Vector3f& p, const Vector3f* verts, int n)
 {
     for (int i = 0, j = n - 1; i < n; j = i++)

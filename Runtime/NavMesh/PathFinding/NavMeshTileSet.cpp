@@ -515,23 +515,6 @@ PolygonRef NavMeshTileSet::EncodePolyRef(uint32_t salt, uint32_t slot, uint32_t 
     return (salt << (m_PolyBits + m_TileBits)) | (slot << m_PolyBits) | poly;
 }
 
-NavMeshStatus NavMeshTileSet::DecodePolyRef(PolygonRef ref, const NavMeshTile** tile, const NavMeshPoly** poly) const
-{
-    if (ref == 0)
-        return kNavMeshFailure;
-    const uint32_t salt = (ref >> (m_PolyBits + m_TileBits)) & ((1u << m_SaltBits) - 1u);
-    const uint32_t slot = (ref >> m_PolyBits) & ((1u << m_TileBits) - 1u);
-    const uint32_t ip = ref & GetPolyIndexMask();
-    if (slot >= uint32_t(m_TileSlotCount))
-        return kNavTileInvalid;
-    const NavMeshTile* t = &m_Tiles[slot];
-    if (t->m_Salt != salt || t->m_Header == nullptr || ip >= uint32_t(t->m_Header->m_PolyCount))
-        return kNavTileInvalid;
-    *tile = t;
-    *poly = &t->m_Polys[ip];
-    return kNavMeshSuccess;
-}
-
 void NavMeshTileSet::DecodePolyRefUnchecked(PolygonRef ref, const NavMeshTile** tile, const NavMeshPoly** poly) const
 {
     const NavMeshTile* t = &m_Tiles[(ref >> m_PolyBits) & ((1u << m_TileBits) - 1u)];

@@ -36,7 +36,22 @@ public:
     const NavMeshTileSetParams& GetParams() const { return m_Params; }
 
     // Failure for 0; failure with kNavMeshInvalidParam for a reference that names no polygon.
-    NavMeshStatus DecodePolyRef(PolygonRef ref, const NavMeshTile** tile, const NavMeshPoly** poly) const;
+    NavMeshStatus DecodePolyRef(PolygonRef ref, const NavMeshTile** tile, const NavMeshPoly** poly) const
+    {
+        if (ref == 0)
+            return kNavMeshFailure;
+        const uint32_t salt = (ref >> (m_PolyBits + m_TileBits)) & ((1u << m_SaltBits) - 1u);
+        const uint32_t slot = (ref >> m_PolyBits) & ((1u << m_TileBits) - 1u);
+        const uint32_t ip = ref & GetPolyIndexMask();
+        if (slot >= uint32_t(m_TileSlotCount))
+            return kNavMeshFailure | kNavMeshInvalidParam;
+        const NavMeshTile* t = &m_Tiles[slot];
+        if (t->m_Salt != salt || t->m_Header == nullptr || ip >= uint32_t(t->m_Header->m_PolyCount))
+            return kNavMeshFailure | kNavMeshInvalidParam;
+        *tile = t;
+        *poly = &t->m_Polys[ip];
+        return kNavMeshSuccess;
+    }
     // For references the caller has validated.
     void DecodePolyRefUnchecked(PolygonRef ref, const NavMeshTile** tile, const NavMeshPoly** poly) const;
     bool IsPolyRefValid(PolygonRef ref) const;

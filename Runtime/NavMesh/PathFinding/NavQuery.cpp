@@ -155,12 +155,19 @@ NavMeshStatus NavQuery::ProjectToPoly(PolygonRef ref, const Vector3f& position, 
     const NavMeshPoly* poly;
     if (m_TileSet == nullptr || NavMeshStatusFailed(m_TileSet->DecodePolyRef(ref, &tile, &poly)) || tile == nullptr)
         return kNavQueryInvalid;
+    ProjectToPoly(ref, tile, poly, position, closest);
+    return kNavMeshSuccess;
+}
+
+void NavQuery::ProjectToPoly(PolygonRef ref, const NavMeshTile* tile, const NavMeshPoly* poly, const Vector3f& position,
+                             Vector3f* closest) const
+{
     if (poly->IsOffMeshLink())
     {
         const Vector3f& v0 = tile->m_Verts[poly->m_Verts[0]];
         const Vector3f& v1 = tile->m_Verts[poly->m_Verts[1]];
         *closest = Distance3D(position, v0) < Distance3D(position, v1) ? v0 : v1;
-        return kNavMeshSuccess;
+        return;
     }
     Vector3f verts[kNavMeshMaxVertsPerPoly];
     float edgeDist[kNavMeshMaxVertsPerPoly], edgeT[kNavMeshMaxVertsPerPoly];
@@ -175,7 +182,7 @@ NavMeshStatus NavQuery::ProjectToPoly(PolygonRef ref, const Vector3f& position, 
         result = LerpPoints(verts[imin], verts[(imin + 1) % nv], edgeT[imin]);
     }
     float h;
-    if (!NavMeshStatusFailed(PolyHeightAt(ref, result, &h)))
+    if (!NavMeshStatusFailed(PolyHeightAt(ref, tile, poly, result, &h)))
         result.y = h;
     else if ((tile->m_Header->m_Flags & kNavMeshTileHeaderHasHeightMesh) &&
              !NavMeshStatusFailed(PolyFanHeightAt(tile, poly, result, &h)))
@@ -183,7 +190,6 @@ NavMeshStatus NavQuery::ProjectToPoly(PolygonRef ref, const Vector3f& position, 
     else
         result.y = position.y;
     *closest = result;
-    return kNavMeshSuccess;
 }
 
 NavMeshStatus NavQuery::ClampToPolyBoundary(PolygonRef ref, const Vector3f& position, Vector3f* closest) const
@@ -214,6 +220,12 @@ NavMeshStatus NavQuery::PolyHeightAt(PolygonRef ref, const Vector3f& position, f
     const NavMeshPoly* poly;
     if (m_TileSet == nullptr || NavMeshStatusFailed(m_TileSet->DecodePolyRef(ref, &tile, &poly)))
         return kNavQueryInvalid;
+    return PolyHeightAt(ref, tile, poly, position, height);
+}
+
+NavMeshStatus NavQuery::PolyHeightAt(PolygonRef ref, const NavMeshTile* tile, const NavMeshPoly* poly, const Vector3f& position,
+                                     float* height) const
+{
     if (poly->IsOffMeshLink())
     {
         const Vector3f& v0 = tile->m_Verts[poly->m_Verts[0]];
@@ -232,7 +244,7 @@ NavMeshStatus NavQuery::PolyHeightAt(PolygonRef ref, const Vector3f& position, f
         if (!m_HeightProvider->GetHeight(ref, position, h))
             return kNavQueryInvalid;
     }
-    else if (NavMeshStatusFailed(DetailHeightAt(ref, position, &h)))
+    else if (NavMeshStatusFailed(DetailHeightAt(tile, poly, position, &h)))
         return kNavQueryInvalid;
     if (height != nullptr)
         *height = h;
@@ -245,6 +257,11 @@ NavMeshStatus NavQuery::DetailHeightAt(PolygonRef ref, const Vector3f& position,
     const NavMeshPoly* poly;
     if (m_TileSet == nullptr || NavMeshStatusFailed(m_TileSet->DecodePolyRef(ref, &tile, &poly)))
         return kNavQueryInvalid;
+    return DetailHeightAt(tile, poly, position, height);
+}
+
+NavMeshStatus NavQuery::DetailHeightAt(const NavMeshTile* tile, const NavMeshPoly* poly, const Vector3f& position, float* height) const
+{
     const uint32_t ip = uint32_t(poly - tile->m_Polys);
     if (ip >= uint32_t(tile->m_Header->m_DetailMeshCount))
         return kNavQueryInvalid;
@@ -306,18 +323,19 @@ NavMeshStatus NavQuery::PortalBetween(PolygonRef from, PolygonRef to, Vector3f& 
         return kNavQueryInvalid;
     fromType = (unsigned char)fromPoly->GetType();
     toType = (unsigned char)toPoly->GetType();
-    const NavMeshLink* link = nullptr;
     for (uint32_t i = fromPoly->m_FirstLink; i != kNavMeshNullLink; i = fromTile->m_Links[i].m_Next)
         if (fromTile->m_Links[i].m_Ref == to)
-        {
-            link = &fromTile->m_Links[i];
-            break;
-        }
-    if (link == nullptr)
-        return kNavQueryInvalid;
+            return PortalBetween(from, fromTile, fromPoly, fromTile->m_Links[i], toTile, toPoly, left, right);
+    return kNavQueryInvalid;
+}
+
+NavMeshStatus NavQuery::PortalBetween(PolygonRef from, const NavMeshTile* fromTile, const NavMeshPoly* fromPoly,
+                                      const NavMeshLink& link, const NavMeshTile* toTile, const NavMeshPoly* toPoly,
+                                      Vector3f& left, Vector3f& right) const
+{
     if (fromPoly->IsOffMeshLink())
     {
-        left = right = fromTile->m_Verts[fromPoly->m_Verts[link->m_Edge]];
+        left = right = fromTile->m_Verts[fromPoly->m_Verts[link.m_Edge]];
         return kNavMeshSuccess;
     }
     if (toPoly->IsOffMeshLink())
@@ -330,15 +348,15 @@ NavMeshStatus NavQuery::PortalBetween(PolygonRef from, PolygonRef to, Vector3f& 
             }
         return kNavQueryInvalid;
     }
-    const Vector3f& v0 = fromTile->m_Verts[fromPoly->m_Verts[link->m_Edge]];
-    const Vector3f& v1 = fromTile->m_Verts[fromPoly->m_Verts[(link->m_Edge + 1) % fromPoly->m_VertCount]];
+    const Vector3f& v0 = fromTile->m_Verts[fromPoly->m_Verts[link.m_Edge]];
+    const Vector3f& v1 = fromTile->m_Verts[fromPoly->m_Verts[(link.m_Edge + 1) % fromPoly->m_VertCount]];
     left = v0;
     right = v1;
-    if (link->m_Side != 0xFF && (link->m_PortalMin != 0 || link->m_PortalMax != 255))
+    if (link.m_Side != 0xFF && (link.m_PortalMin != 0 || link.m_PortalMax != 255))
     {
         const float s = 1.0f / 255.0f;
-        const float tmin = std::max(link->m_PortalMin * s, 0.0f);
-        const float tmax = std::min(link->m_PortalMax * s, 1.0f);
+        const float tmin = std::max(link.m_PortalMin * s, 0.0f);
+        const float tmax = std::min(link.m_PortalMax * s, 1.0f);
         left = LerpPoints(v0, v1, tmin);
         right = LerpPoints(v0, v1, tmax);
     }

@@ -103,7 +103,21 @@ public:
 
 private:
     NavQuery() {}
-    float StepCost(const Vector3f& a, const Vector3f& b, const NavMeshTile* tile, const NavMeshPoly* poly) const;
+    // The search's cost of moving from a to b inside the polygon.
+    float StepCost(const Vector3f& a, const Vector3f& b, const NavMeshTile* tile, const NavMeshPoly* poly) const
+    {
+        return poly->IsOffMeshLink() ? OffMeshLinkStepCost(a, b, tile, poly) : m_Search.m_Filter->GetCost(a, b, tile, poly);
+    }
+    float OffMeshLinkStepCost(const Vector3f& a, const Vector3f& b, const NavMeshTile* tile, const NavMeshPoly* poly) const;
+    // The polygon queries on polygons already resolved (the path search resolves each once).
+    void ProjectToPoly(PolygonRef ref, const NavMeshTile* tile, const NavMeshPoly* poly, const Vector3f& position,
+                       Vector3f* closest) const;
+    NavMeshStatus PolyHeightAt(PolygonRef ref, const NavMeshTile* tile, const NavMeshPoly* poly, const Vector3f& position,
+                               float* height) const;
+    NavMeshStatus DetailHeightAt(const NavMeshTile* tile, const NavMeshPoly* poly, const Vector3f& position, float* height) const;
+    // The portal over the link (the first of from's links to the other polygon).
+    NavMeshStatus PortalBetween(PolygonRef from, const NavMeshTile* fromTile, const NavMeshPoly* fromPoly, const NavMeshLink& link,
+                                const NavMeshTile* toTile, const NavMeshPoly* toPoly, Vector3f& left, Vector3f& right) const;
     void ClearSearchState();
     int WriteReversedChain(SearchNode* last, PolygonRef* path, int capacity, NavMeshStatus& status);
 

@@ -21,9 +21,9 @@ void NavQuery::ClearSearchState()
     m_Search = SearchState();
 }
 
-float NavQuery::StepCost(const Vector3f& a, const Vector3f& b, const NavMeshTile* tile, const NavMeshPoly* poly) const
+float NavQuery::OffMeshLinkStepCost(const Vector3f& a, const Vector3f& b, const NavMeshTile* tile, const NavMeshPoly* poly) const
 {
-    if (poly->IsOffMeshLink() && (poly->OffMeshLinkState() & kOffMeshLinkHasCostOverride))
+    if (poly->OffMeshLinkState() & kOffMeshLinkHasCostOverride)
     {
         const OffMeshLinkRecord* record;
         const NavMeshPoly* p;
@@ -139,9 +139,11 @@ NavMeshStatus NavQuery::StepPathSearch(int maxIterations, int* doneIterations)
             const bool firstReached = (node->m_ParentAndState & (kNodeOpen | kNodeClosed)) == 0;
             if (firstReached)
             {
+                // This link is the first of the polygon's links to the neighbour: an earlier one
+                // would have reached its node already.
                 Vector3f left, right;
-                unsigned char fromType, toType;
-                if (NavMeshStatusFailed(PortalBetween(best->m_Id, neighbourRef, left, right, fromType, toType)))
+                if (NavMeshStatusFailed(PortalBetween(best->m_Id, bestTile, bestPoly, bestTile->m_Links[l], neighbourTile,
+                                                      neighbourPoly, left, right)))
                     return kNavMeshFailure;
                 const Vector3f d = right - left;
                 const float sqr = SqrMagnitude(d);
@@ -163,7 +165,7 @@ NavMeshStatus NavQuery::StepPathSearch(int maxIterations, int* doneIterations)
             else if (firstReached)
             {
                 Vector3f projected = m_Search.m_EndPos;
-                ProjectToPoly(neighbourRef, m_Search.m_EndPos, &projected);
+                ProjectToPoly(neighbourRef, neighbourTile, neighbourPoly, m_Search.m_EndPos, &projected);
                 heuristic = Distance3D(projected, m_Search.m_EndPos) * kHeuristicScale;
                 node->m_Heuristic = heuristic;
             }

@@ -1,5 +1,6 @@
 #include "Runtime/NavMesh/PathFinding/SearchNodePool.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -24,18 +25,21 @@ SearchNodePool* SearchNodePool::Create(int capacity, int bucketCount)
     SearchNode* nodes = static_cast<SearchNode*>(NavMeshAllocate(sizeof(SearchNode) * size_t(capacity)));
     uint16_t* buckets = static_cast<uint16_t*>(NavMeshAllocate(sizeof(uint16_t) * size_t(bucketCount)));
     uint16_t* next = static_cast<uint16_t*>(NavMeshAllocate(sizeof(uint16_t) * size_t(capacity)));
-    if (mem == nullptr || nodes == nullptr || buckets == nullptr || next == nullptr)
+    PolygonRef* ids = static_cast<PolygonRef*>(NavMeshAllocate(sizeof(PolygonRef) * size_t(capacity)));
+    if (mem == nullptr || nodes == nullptr || buckets == nullptr || next == nullptr || ids == nullptr)
     {
         NavMeshFree(mem);
         NavMeshFree(nodes);
         NavMeshFree(buckets);
         NavMeshFree(next);
+        NavMeshFree(ids);
         return nullptr;
     }
     SearchNodePool* pool = new (mem) SearchNodePool();
     pool->m_Nodes = nodes;
     pool->m_Buckets = buckets;
     pool->m_Next = next;
+    pool->m_Ids = ids;
     pool->m_Capacity = capacity;
     pool->m_BucketCount = bucketCount;
     pool->m_NodeCount = 0;
@@ -43,6 +47,7 @@ SearchNodePool* SearchNodePool::Create(int capacity, int bucketCount)
         nodes[i] = SearchNode();
     std::memset(buckets, 0xFF, sizeof(uint16_t) * size_t(bucketCount));
     std::memset(next, 0xFF, sizeof(uint16_t) * size_t(capacity));
+    std::memset(ids, 0, sizeof(PolygonRef) * size_t(capacity));
     return pool;
 }
 
@@ -53,6 +58,7 @@ void SearchNodePool::Destroy(SearchNodePool* pool)
     NavMeshFree(pool->m_Nodes);
     NavMeshFree(pool->m_Buckets);
     NavMeshFree(pool->m_Next);
+    NavMeshFree(pool->m_Ids);
     NavMeshFree(pool);
 }
 
@@ -65,7 +71,7 @@ void SearchNodePool::Clear()
 SearchNode* SearchNodePool::Find(PolygonRef id) const
 {
     for (uint16_t i = m_Buckets[HashPolygonRef(id) & uint32_t(m_BucketCount - 1)]; i != 0xFFFF; i = m_Next[i])
-        if (m_Nodes[i].m_Id == id)
+        if (m_Ids[i] == id)
             return &m_Nodes[i];
     return nullptr;
 }
@@ -74,13 +80,14 @@ SearchNode* SearchNodePool::GetOrCreate(PolygonRef id)
 {
     const uint32_t bucket = HashPolygonRef(id) & uint32_t(m_BucketCount - 1);
     for (uint16_t i = m_Buckets[bucket]; i != 0xFFFF; i = m_Next[i])
-        if (m_Nodes[i].m_Id == id)
+        if (m_Ids[i] == id)
             return &m_Nodes[i];
     if (m_NodeCount >= m_Capacity)
         return nullptr;
     const uint16_t i = uint16_t(m_NodeCount++);
     SearchNode& node = m_Nodes[i];
     node.m_Id = id;
+    m_Ids[i] = id;
     node.m_ParentAndState = 0;
     node.m_Cost = 0.0f;
     node.m_Total = 0.0f;
@@ -95,14 +102,18 @@ SearchNodeHeap* SearchNodeHeap::Create(int capacity)
         return nullptr;
     void* mem = NavMeshAllocate(sizeof(SearchNodeHeap));
     SearchNode** heap = static_cast<SearchNode**>(NavMeshAllocate(sizeof(SearchNode*) * (size_t(capacity) + 1)));
-    if (mem == nullptr || heap == nullptr)
+    float* totals = static_cast<float*>(NavMeshAllocate(sizeof(float) * (size_t(capacity) + 1)));
+    if (mem == nullptr || heap == nullptr || totals == nullptr)
     {
         NavMeshFree(mem);
         NavMeshFree(heap);
+        NavMeshFree(totals);
         return nullptr;
     }
     SearchNodeHeap* h = new (mem) SearchNodeHeap();
     h->m_Heap = heap;
+    h->m_Totals = totals;
+    std::fill(totals, totals + capacity + 1, 0.0f);
     h->m_Capacity = capacity;
     h->m_Size = 0;
     return h;
@@ -113,6 +124,7 @@ void SearchNodeHeap::Destroy(SearchNodeHeap* heap)
     if (heap == nullptr)
         return;
     NavMeshFree(heap->m_Heap);
+    NavMeshFree(heap->m_Totals);
     NavMeshFree(heap);
 }
 
@@ -121,14 +133,14 @@ void SearchNodeHeap::Push(SearchNode* node)
     if (m_Size > m_Capacity)
         return;
     ++m_Size;
-    BubbleUp(m_Size - 1, node);
+    BubbleUp(m_Size - 1, node, node->m_Total);
 }
 
 SearchNode* SearchNodeHeap::Pop()
 {
     SearchNode* top = m_Heap[0];
     --m_Size;
-    TrickleDown(0, m_Heap[m_Size]);
+    TrickleDown(0, m_Heap[m_Size], m_Totals[m_Size]);
     return top;
 }
 
@@ -137,33 +149,37 @@ void SearchNodeHeap::Modify(SearchNode* node)
     for (int i = 0; i < m_Size; ++i)
         if (m_Heap[i] == node)
         {
-            BubbleUp(i, node);
+            BubbleUp(i, node, node->m_Total);
             return;
         }
 }
 
-void SearchNodeHeap::BubbleUp(int i, SearchNode* node)
+void SearchNodeHeap::BubbleUp(int i, SearchNode* node, float total)
 {
     int parent = (i - 1) / 2;
-    while (i > 0 && m_Heap[parent]->m_Total > node->m_Total)
+    while (i > 0 && m_Totals[parent] > total)
     {
         m_Heap[i] = m_Heap[parent];
+        m_Totals[i] = m_Totals[parent];
         i = parent;
         parent = (i - 1) / 2;
     }
     m_Heap[i] = node;
+    m_Totals[i] = total;
 }
 
-void SearchNodeHeap::TrickleDown(int i, SearchNode* node)
+void SearchNodeHeap::TrickleDown(int i, SearchNode* node, float total)
 {
     int child = i * 2 + 1;
     while (child < m_Size)
     {
-        if (child + 1 < m_Size && m_Heap[child]->m_Total > m_Heap[child + 1]->m_Total)
-            ++child;
+        // The second child when it exists and is strictly smaller, without a branch (the
+        // choice is a coin toss to the predictor; the slot past the end holds a number).
+        child += int(child + 1 < m_Size) & int(m_Totals[child] > m_Totals[child + 1]);
         m_Heap[i] = m_Heap[child];
+        m_Totals[i] = m_Totals[child];
         i = child;
         child = i * 2 + 1;
     }
-    BubbleUp(i, node);
+    BubbleUp(i, node, total);
 }

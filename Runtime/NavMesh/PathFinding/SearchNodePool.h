@@ -51,6 +51,9 @@ private:
     SearchNode* m_Nodes;
     uint16_t* m_Buckets;
     uint16_t* m_Next;
+    // Each node's reference beside its next link, so a chain is walked without visiting the
+    // nodes (a node's id is set here only, and the search writes back the same value).
+    PolygonRef* m_Ids;
     int m_Capacity;
     int m_BucketCount;
     int m_NodeCount;
@@ -73,10 +76,13 @@ public:
     int GetCapacity() const { return m_Capacity; }
 
 private:
-    void BubbleUp(int i, SearchNode* node);
-    void TrickleDown(int i, SearchNode* node);
+    void BubbleUp(int i, SearchNode* node, float total);
+    void TrickleDown(int i, SearchNode* node, float total);
 
     SearchNode** m_Heap;
+    // Each entry's total as it was pushed or modified, beside its pointer: the comparisons
+    // read it without visiting the nodes.
+    float* m_Totals;
     int m_Capacity;
     int m_Size;
 };

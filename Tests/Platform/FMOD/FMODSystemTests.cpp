@@ -122,6 +122,72 @@ TEST_F(FMODSystemTest, WAVWriterHoldsTheMixSampleExactAndTheClockFollowsIt)
         ASSERT_EQ(0.0f, out[i]) << "silence after the end";
 }
 
+// Looping voices at their own rates and at the output's: every mixed frame is the linear blend
+// of the two source frames around its position (the frame after the last is the first again),
+// across the 256-frame blocks the voice converts, the loop point and the parts of a buffer; the
+// position then names the frame the voice has reached.
+TEST_F(FMODSystemTest, ResampledVoicesHoldTheLinearBlendOfTheirFramesAcrossBlocksAndLoops)
+{
+    struct Case
+    {
+        const char* name;
+        int channels;
+        bool stream;
+        float frequency;
+    };
+    const Case cases[] = {
+        {"mono at the output rate", 1, false, 48000.0f}, {"stereo at the output rate", 2, false, 48000.0f},
+        {"mono at 44.1 kHz", 1, false, 44100.0f},        {"stereo at 44.1 kHz", 2, false, 44100.0f},
+        {"stereo sped up 2.29 times", 2, false, 110000.0f}, {"mono at a third", 1, false, 16000.0f},
+        {"mono stream at 44.1 kHz", 1, true, 44100.0f},  {"stereo stream at the output rate", 2, true, 48000.0f},
+    };
+    const int kFrames = 1000, kUpdates = 31;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start();
+        std::vector<SInt16> samples(size_t(kFrames) * size_t(c.channels));
+        for (int i = 0; i < kFrames; ++i)
+            for (int ch = 0; ch < c.channels; ++ch)
+                samples[size_t(i * c.channels + ch)] = SInt16(20000.0 * std::sin(0.037 * i + 1.3 * ch) + 97 * (i % 5));
+        const std::vector<UInt8> wav = MakeWAV(samples, c.channels, kRate);
+        FMODCreateSoundExInfo info;
+        info.length = unsigned(wav.size());
+        FMODSound* sound = nullptr;
+        const unsigned mode = kFMODOpenMemory | kFMOD2D | kFMODLoopNormal;
+        ASSERT_EQ(kFMODOk, c.stream ? system->CreateStream(reinterpret_cast<const char*>(wav.data()), mode, &info, &sound)
+                                    : system->CreateSound(reinterpret_cast<const char*>(wav.data()), mode, &info, &sound));
+        FMODChannel channel;
+        ASSERT_EQ(kFMODOk, system->PlaySound(-1, sound, true, &channel));
+        channel.SetFrequency(c.frequency);
+        channel.SetPaused(false);
+        for (int i = 0; i < kUpdates; ++i)
+            ASSERT_EQ(kFMODOk, system->Update());
+        const long double step = (long double)c.frequency / kRate;
+        unsigned position = 0;
+        ASSERT_EQ(kFMODOk, channel.GetPosition(&position, kFMODTimeUnitPCM));
+        const UInt64 passed = UInt64(step * kUpdates * 64);
+        EXPECT_EQ(c.stream ? passed : passed % kFrames, position);
+        sound->Release();
+        SF_INFO read;
+        const std::vector<float> out = Finish(&read);
+        ASSERT_EQ(kUpdates * 64, int(read.frames));
+        for (int j = 0; j < kUpdates * 64; ++j)
+        {
+            const long double at = step * j;
+            const UInt64 whole = UInt64(at);
+            const float t = float(at - (long double)whole);
+            for (int side = 0; side < 2; ++side)
+            {
+                const int ch = c.channels == 1 ? 0 : side;
+                const float a = float(samples[size_t(whole % kFrames) * size_t(c.channels) + size_t(ch)]) / 32768.0f;
+                const float b = float(samples[size_t((whole + 1) % kFrames) * size_t(c.channels) + size_t(ch)]) / 32768.0f;
+                ASSERT_NEAR(a + (b - a) * t, out[size_t(j) * 2 + size_t(side)], 2e-6) << "frame " << j << ", side " << side;
+            }
+        }
+    }
+}
+
 // Wave data reads silence where nothing was mixed yet, whatever the memory held before: groups
 // and voices of a system started again (its blocks likely the ones a loud mix filled) and a unit
 // on a voice that never played; after a mix, the group holds what was mixed.
