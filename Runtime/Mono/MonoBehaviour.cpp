@@ -113,9 +113,10 @@ void MonoBehaviour::ReleaseMonoInstance()
 void MonoBehaviour::RebuildMonoInstance(MonoObject* instance)
 {
     ReleaseMonoInstance();
-    Object* resolved = PPtrToObject(m_Script.GetInstanceID());
-    MonoScript* script = resolved != nullptr && resolved->IsDerivedFrom(CLASS_MonoScript) ? static_cast<MonoScript*>(resolved)
-                                                                                          : nullptr;
+    // Class-tested before any load: a reference to another class is the missing script below, and
+    // its object is not read (on the loading thread that read would make a second copy of an
+    // object its file's load reads again).
+    MonoScript* script = static_cast<MonoScript*>(PPtrToObjectOfClass(m_Script.GetInstanceID(), CLASS_MonoScript));
     MonoScriptCache* cache = script != nullptr ? script->GetScriptCache() : nullptr;
     if (cache != nullptr)
         cache->Retain();
