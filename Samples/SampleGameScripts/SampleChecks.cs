@@ -36,6 +36,7 @@ public class SampleChecks : MonoBehaviour
         "Showcase tour",
         // The rendering scenes.
         "Occlusion", "Projector", "LOD group", "Light probes", "Lightmap", "Cubemap", "Procedural material",
+        // The lens flare and halo checks judge pixels: they are expected in a window only (by themselves).
         // The animation and simulation scenes.
         "Skinned mesh", "Line renderer", "Trail renderer", "Cloth", "Humanoid IK", "Blend tree", "Root motion",
         "Animation event", "Recorder",

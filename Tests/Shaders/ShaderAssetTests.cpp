@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/SubShader.h"
 #include "Runtime/Shaders/TexStage.h"
+#include "Runtime/Shaders/VBO.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Utilities/TempDirectory.h"
 #include "Tools/DataFolderBuilder/DepthShaderFiller.h"
@@ -399,4 +400,22 @@ TEST_F(ShaderAsset, SampleAndBuiltinResourceShadersParseAndTheClearShaderHasFour
     EXPECT_EQ(clear->GetPassCount(), 4);
     for (int pass = 0; pass < 4; ++pass)
         EXPECT_NE(clear->SetPass(pass, 0), nullptr) << pass;
+}
+
+// The flare and halo textures are global properties that are set only while flares and halos draw,
+// so when the shaders load nothing has set them yet: their passes must still feed the chunks'
+// texture coordinate 0 to their texture stage (else every sprite samples one texel).
+TEST_F(ShaderAsset, TheSampleFlareAndHaloShadersFeedTextureCoordinate0ToTheirStageBeforeTheirTextureIsSet)
+{
+    const std::map<std::string, std::string> texts = SampleShaderTexts();
+    for (const char* label : {"builtinFlare", "builtinHalo"})
+    {
+        ASSERT_EQ(texts.count(label), 1u) << label;
+        Material* material = MakeMaterial(MakeShader(texts.at(label)));
+        const ShaderChannelBindings* channels = material->SetPass(0, 0);
+        ASSERT_NE(channels, nullptr) << label;
+        EXPECT_EQ(channels->GetSourceChannel(ShaderChannelBindings::kSlotFirstStageTexCoord), int(kShaderChannelTexCoord0))
+            << label;
+        EXPECT_EQ(channels->GetSourceChannel(2), int(kShaderChannelColor)) << label;
+    }
 }

@@ -59,7 +59,8 @@
 //                                                "wallOcclusion": a SceneSettings takes the
 //                                                baked occlusion data of a wall with a gap;
 //                                                "showcaseWallOcclusion", "showcaseLightProbes",
-//                                                "showcaseLightmap" and "showcaseCubemap": the
+//                                                "showcaseLightmap", "showcaseCubemap",
+//                                                "showcaseFlareAtlas" and "showcaseFlare": the
 //                                                sample's showcase level's, ShowcaseFillers.h;
 //                                                "terrainSine129" and the other terrain and
 //                                                splat-texture fillers, TerrainFiller.h;

@@ -1,5 +1,6 @@
-// Baked occlusion data, light probes, a lightmap and a cubemap for the sample's showcase level.
+// Baked occlusion data, light probes, a lightmap, a cubemap and a lens flare for the sample's showcase level.
 #include "Tools/DataFolderBuilder/ShowcaseFillers.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -10,6 +11,18 @@
 
 namespace
 {
+// Makes the object, a Texture2D, side x side RGBA32 texels without mipmaps, readable, and gives its
+// image to write; false for another class.
+bool InitSquareRGBA32(Object& object, int side, ImageReference& image)
+{
+    Texture2D* texture = dynamic_cast<Texture2D*>(&object);
+    if (texture == nullptr || !texture->InitTexture(side, side, kTexFormatRGBA32, 0, 1) ||
+        !texture->GetWriteImageReference(&image))
+        return false;
+    texture->SetIsReadable(true);
+    return true;
+}
+
 // Every world position of the data moved by dx along x; cells and portals are stored relative
 // to their tiles and move with them.
 void MoveOcclusionData(OcclusionDataDesc& d, float dx)
@@ -72,16 +85,13 @@ bool FillShowcaseLightProbes(Object& object, std::string& error)
 
 bool FillShowcaseLightmap(Object& object, std::string& error)
 {
-    Texture2D* texture = dynamic_cast<Texture2D*>(&object);
     const int side = 32;
     ImageReference image;
-    if (texture == nullptr || !texture->InitTexture(side, side, kTexFormatRGBA32, 0, 1) ||
-        !texture->GetWriteImageReference(&image))
+    if (!InitSquareRGBA32(object, side, image))
     {
         error = "the showcase lightmap filler needs a Texture2D";
         return false;
     }
-    texture->SetIsReadable(true);
     for (int row = 0; row < side; ++row)
         for (int x = 0; x < side; ++x)
         {
@@ -121,5 +131,50 @@ bool FillShowcaseCubemap(Object& object, std::string& error)
                 pixel[3] = 0xFF;
             }
     }
+    return true;
+}
+
+bool FillShowcaseFlareAtlas(Object& object, std::string& error)
+{
+    const int side = 32;
+    ImageReference image;
+    if (!InitSquareRGBA32(object, side, image))
+    {
+        error = "the showcase flare atlas filler needs a Texture2D";
+        return false;
+    }
+    // Row 0 is the bottom of the texture, the atlas's lower edge.
+    for (int row = 0; row < side; ++row)
+        for (int x = 0; x < side; ++x)
+        {
+            UInt8* pixel = image.GetRowPtr(row) + x * 4;
+            const bool upper = row >= side / 2, lowerLeft = !upper && x < side / 2;
+            pixel[0] = pixel[2] = upper ? 0xFF : 0;
+            pixel[1] = upper || lowerLeft ? 0xFF : 0;
+            pixel[3] = 0xFF;
+        }
+    return true;
+}
+
+bool FillShowcaseFlare(Object& object, std::string& error)
+{
+    Flare* flare = dynamic_cast<Flare*>(&object);
+    if (flare == nullptr)
+    {
+        error = "the showcase flare filler needs a Flare";
+        return false;
+    }
+    flare->SetTextureLayout(0);
+    Flare::Elements& elements = flare->GetElements();
+    elements.assign(2, FlareElement());
+    elements[0].m_ImageIndex = 0;
+    elements[0].m_Position = 0.0f;
+    elements[0].m_Size = kShowcaseFlareSourceSize;
+    elements[1].m_ImageIndex = 1;
+    elements[1].m_Position = 1.0f;
+    elements[1].m_Size = kShowcaseFlareAxisSize;
+    elements[1].m_Zoom = false;
+    for (FlareElement& e : elements)
+        e.m_Color = ColorRGBAf(1, 1, 1, 1);
     return true;
 }

@@ -314,6 +314,8 @@ int main(int argc, char** argv)
     RegisterDataFolderFiller("showcaseLightProbes", &FillShowcaseLightProbes);
     RegisterDataFolderFiller("showcaseLightmap", &FillShowcaseLightmap);
     RegisterDataFolderFiller("showcaseCubemap", &FillShowcaseCubemap);
+    RegisterDataFolderFiller("showcaseFlareAtlas", &FillShowcaseFlareAtlas);
+    RegisterDataFolderFiller("showcaseFlare", &FillShowcaseFlare);
     RegisterDataFolderFiller("blitCopyShader", &FillBlitCopyShader);
     RegisterDataFolderFiller("prePassLightingShader", &FillPrePassLightingShader);
     RegisterDataFolderFiller("prePassCollectShadowsShader", &FillPrePassCollectShadowsShader);
