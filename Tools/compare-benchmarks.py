@@ -22,6 +22,7 @@ moved, 2 when a row could not be measured.
 developer's tool, never run by CI.
 """
 import argparse
+import concurrent.futures
 import datetime
 import json
 import math
@@ -32,6 +33,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import threading
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_BASELINE = os.path.join(ROOT, "Benchmarks", "baseline.json")
@@ -73,13 +75,33 @@ def row_key(row):
     return "%s: %s / %s" % (row["binary"], row["engine"], row["peer"])
 
 
-def run_pair(args, row, environment):
+def expand_cores(spec):
+    """The cores of a taskset list ("2,5-8") in order."""
+    cores = []
+    for part in spec.split(","):
+        first, _, last = part.partition("-")
+        if not first.strip().isdigit() or (last and not last.strip().isdigit()):
+            raise ValueError("not a core list: %r" % spec)
+        cores += range(int(first), int(last or first) + 1)
+    return cores
+
+
+def core_groups(spec, jobs):
+    """The cores split into jobs groups of the same size, each as taskset takes it."""
+    cores = expand_cores(spec)
+    if jobs < 1 or jobs > len(cores):
+        raise ValueError("--jobs must be between 1 and the number of cores (%d)" % len(cores))
+    size = len(cores) // jobs
+    return [",".join(str(c) for c in cores[i * size:(i + 1) * size]) for i in range(jobs)]
+
+
+def run_pair(args, row, environment, cores):
     """One process of the pair's program; returns {benchmark name: [times in ns]}."""
     binary = os.path.join(args.build, row["binary"])
     names = [row["engine"], row["peer"]]
     pattern = "^(%s)$" % "|".join(re.escape(n) for n in names)
     with tempfile.NamedTemporaryFile(prefix="compare-benchmarks-", suffix=".json") as out:
-        command = ["taskset", "-c", args.cores, binary, "--benchmark_filter=" + pattern,
+        command = ["taskset", "-c", cores, binary, "--benchmark_filter=" + pattern,
                    "--benchmark_repetitions=%d" % args.repetitions,
                    "--benchmark_min_time=%g" % args.min_time,
                    "--benchmark_enable_random_interleaving=true",
@@ -117,14 +139,25 @@ def measure(args, rows):
     minimum = {row_key(r): {} for r in rows}
     per_round = {row_key(r): [] for r in rows}
     failures = {}
+    # With --jobs, that many processes run at once, each pinned to a group of cores of its own.
+    free = list(core_groups(args.cores, args.jobs))
+    free_lock = threading.Lock()
+
+    def run_on_free_cores(row):
+        with free_lock:
+            cores = free.pop()
+        try:
+            return run_pair(args, row, environment, cores)
+        finally:
+            with free_lock:
+                free.append(cores)
+
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs)
     for turn in range(args.rounds):
-        order = list(rows)
+        order = [row for row in rows if row_key(row) not in failures]
         rng.shuffle(order)
-        for row in order:
+        for row, (times, error) in zip(order, pool.map(run_on_free_cores, order)):
             key = row_key(row)
-            if key in failures:
-                continue
-            times, error = run_pair(args, row, environment)
             if error is not None:
                 failures[key] = error
                 continue
@@ -134,6 +167,7 @@ def measure(args, rows):
                 minimum[key][name] = min(value, minimum[key].get(name, value))
         if args.verbose:
             print("round %d of %d done, load %s" % (turn + 1, args.rounds, load_average()), file=sys.stderr)
+    pool.shutdown()
     results = {}
     for row in rows:
         key = row_key(row)
@@ -198,6 +232,8 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build"), help="build folder with the benchmark programs")
     parser.add_argument("--baseline", default=DEFAULT_BASELINE, help="baseline file (default: %(default)s)")
     parser.add_argument("--cores", default="2", help="cores to pin to, as taskset takes them (default: %(default)s)")
+    parser.add_argument("--jobs", type=int, default=1,
+                        help="processes at once, the cores split evenly among them (default: %(default)s)")
     parser.add_argument("--rounds", type=int, default=3, help="rounds over every pair (default: %(default)s)")
     parser.add_argument("--repetitions", type=int, default=6, help="repetitions of each benchmark per round (default: %(default)s)")
     parser.add_argument("--min-time", type=float, default=0.01, help="seconds per repetition (default: %(default)s)")
@@ -214,6 +250,10 @@ def main():
     if args.seed is None:
         args.seed = random.SystemRandom().randrange(1 << 30)
     args.build = os.path.abspath(args.build)
+    try:
+        core_groups(args.cores, args.jobs)
+    except ValueError as error:
+        parser.error(str(error))
 
     with open(args.baseline) as f:
         baseline = json.load(f)
@@ -259,9 +299,9 @@ def main():
             result["noise"] = max(result["noise"], other["noise"], (max(runs) - min(runs)) / 2.0 / min(runs))
     load = "%s .. %s" % (load_before, load_average())
     again = sum(1 for r in results.values() if r.get("again"))
-    print("%d pairs, %d run(s) of %d rounds of %d repetitions of %g s on cores %s, seed %d, %d row(s) measured again; "
-          "load (1, 5, 15 min) %s" % (len(rows), args.runs, args.rounds, args.repetitions, args.min_time, args.cores, args.seed,
-                                      again, load))
+    print("%d pairs, %d run(s) of %d rounds of %d repetitions of %g s on cores %s (%d at once), seed %d, %d row(s) measured "
+          "again; load (1, 5, 15 min) %s" % (len(rows), args.runs, args.rounds, args.repetitions, args.min_time, args.cores,
+                                             args.jobs, args.seed, again, load))
 
     table = []
     for row in rows:
