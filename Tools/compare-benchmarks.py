@@ -3,7 +3,8 @@
 stored baseline (Benchmarks/baseline.json).
 
 Each row of the baseline names a benchmark program, the engine's benchmark and its peer's (the
-same library call, loop or plain implementation measured in the same program). The tool runs
+same library call, loop or plain implementation measured in the same program) and, for a program
+whose threads must not share one core, how many cores its process takes ("cores"). The tool runs
 every pair in a random order, round after round; in each round one process of the program runs
 both benchmarks with many short repetitions in random interleaved order, pinned to the chosen
 cores. A row's ratio is the engine's minimum time over its peer's minimum time across all rounds
@@ -139,18 +140,24 @@ def measure(args, rows):
     minimum = {row_key(r): {} for r in rows}
     per_round = {row_key(r): [] for r in rows}
     failures = {}
-    # With --jobs, that many processes run at once, each pinned to a group of cores of its own.
-    free = list(core_groups(args.cores, args.jobs))
-    free_lock = threading.Lock()
+    # With --jobs, that many processes run at once, each pinned to a group of cores of its own;
+    # a row whose program runs threads that must not share a core ("cores" in its baseline
+    # entry) takes that many groups (at most all of them).
+    groups = core_groups(args.cores, args.jobs)
+    free = list(groups)
+    free_changed = threading.Condition()
 
     def run_on_free_cores(row):
-        with free_lock:
-            cores = free.pop()
+        need = max(1, min(int(row.get("cores", 1)), len(groups)))
+        with free_changed:
+            free_changed.wait_for(lambda: len(free) >= need)
+            taken = [free.pop() for _ in range(need)]
         try:
-            return run_pair(args, row, environment, cores)
+            return run_pair(args, row, environment, ",".join(taken))
         finally:
-            with free_lock:
-                free.append(cores)
+            with free_changed:
+                free.extend(taken)
+                free_changed.notify_all()
 
     pool = concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs)
     for turn in range(args.rounds):
