@@ -3,9 +3,11 @@
 // LoadFromSetData of the 64-tile blob (copies, checks, links) against a memcpy of the blob into a
 // fresh block; CollectPolysInBox with bounds trees against the same tiles written without them
 // (a linear scan over each touched tile's polygons); a corner-to-corner path search against
-// Boost.Graph's astar_search on the same polygon graph (edges from the tile set's links,
-// weights and heuristic from polygon centres). Each peer's result is checked once against the
-// library's before any timing.
+// Boost.Graph's astar_search on the same polygon graph (edges from the tile set's links, weights
+// from polygon centres), once with the centre-to-centre heuristic and once with the library's
+// own (0.999 times the distance from the end projected onto the polygon with
+// NavQuery::ProjectToPoly to the end, worked out once per polygon a search, as the library keeps
+// it in its node). Each peer's result is checked once against the library's before any timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -266,6 +268,35 @@ private:
     NavBenchVertex m_Goal;
 };
 
+// The library's heuristic: the end projected onto the vertex's polygon, its distance to the end
+// times 0.999; worked out on a vertex's first use in a search and kept in a per-search array.
+class NavBenchProjectedHeuristic : public boost::astar_heuristic<NavBenchGraph, float>
+{
+public:
+    NavBenchProjectedHeuristic(const NavQuery* query, const std::vector<PolygonRef>* refs, std::vector<float>* known,
+                               const Vector3f& end)
+        : m_Query(query), m_Refs(refs), m_Known(known), m_End(end)
+    {
+    }
+    float operator()(NavBenchVertex v) const
+    {
+        float& h = (*m_Known)[v];
+        if (h < 0.0f)
+        {
+            Vector3f projected = m_End;
+            m_Query->ProjectToPoly((*m_Refs)[v], m_End, &projected);
+            h = Magnitude(projected - m_End) * 0.999f;
+        }
+        return h;
+    }
+
+private:
+    const NavQuery* m_Query;
+    const std::vector<PolygonRef>* m_Refs;
+    std::vector<float>* m_Known;
+    Vector3f m_End;
+};
+
 struct NavBenchPathFixture
 {
     NavBenchPathFixture() : set(NavBenchLoad(NavBenchBlob())), query(NavBenchMakeQuery(*set, kNavBenchCells * kNavBenchCells)),
@@ -280,6 +311,7 @@ struct NavBenchPathFixture
         // The polygon graph of the tile set: vertex slot * polysPerTile + index, an edge per link.
         const int vertexCount = int(boost::num_vertices(graph));
         centres.assign(size_t(vertexCount), Vector3f(0, 0, 0));
+        refs.assign(size_t(vertexCount), 0);
         for (int s = 0; s < set->GetTileCount(); ++s)
         {
             const NavMeshTile* tile = set->GetTileSlot(s);
@@ -290,7 +322,9 @@ struct NavBenchPathFixture
                 Vector3f c(0, 0, 0);
                 for (int k = 0; k < n; ++k)
                     c = c + v[k];
-                centres[size_t(VertexOf(set->GetTileRefBase(tile) | PolygonRef(i)))] = c * (1.0f / float(n));
+                const PolygonRef ref = set->GetTileRefBase(tile) | PolygonRef(i);
+                centres[size_t(VertexOf(ref))] = c * (1.0f / float(n));
+                refs[size_t(VertexOf(ref))] = ref;
             }
         }
         for (int s = 0; s < set->GetTileCount(); ++s)
@@ -312,10 +346,11 @@ struct NavBenchPathFixture
         distances.resize(size_t(vertexCount));
         ranks.resize(size_t(vertexCount));
         colours.resize(size_t(vertexCount));
+        heuristics.resize(size_t(vertexCount));
 
         // The same corridor length (centre to centre) and polygon count from both searches.
         std::vector<PolygonRef> ours = SearchOurs();
-        std::vector<NavBenchVertex> theirs = SearchBoost();
+        std::vector<NavBenchVertex> theirs = SearchBoost(false, peerReached);
         NavBenchCheck(!ours.empty() && ours.front() == startRef && ours.back() == endRef, "library path ends");
         NavBenchCheck(!theirs.empty() && theirs.front() == VertexOf(startRef) && theirs.back() == VertexOf(endRef), "peer path ends");
         std::vector<NavBenchVertex> oursAsVertices;
@@ -327,6 +362,12 @@ struct NavBenchPathFixture
         NavBenchCheck(ours.size() == theirs.size(), "path polygon counts differ");
         NavBenchCheck(std::fabs(ourLength - peerLength) < 1e-3f, "path lengths differ");
         NavBenchCheck(pathPolys == 2 * kNavBenchCells - 1, "path is not the shortest in polygons");
+        // The peer with the library's heuristic: the same corridor length and polygon count.
+        std::vector<NavBenchVertex> projected = SearchBoost(true, sameHeuristicReached);
+        sameHeuristicLength = CorridorLength(projected);
+        NavBenchCheck(projected.front() == VertexOf(startRef) && projected.back() == VertexOf(endRef), "peer path ends");
+        NavBenchCheck(projected.size() == ours.size(), "path polygon counts differ (library heuristic)");
+        NavBenchCheck(std::fabs(ourLength - sameHeuristicLength) < 1e-3f, "path lengths differ (library heuristic)");
     }
 
     NavBenchVertex VertexOf(PolygonRef ref) const
@@ -362,13 +403,22 @@ struct NavBenchPathFixture
     }
 
     // Fills predecessors and distances; true when the goal was reached.
-    bool RunBoost()
+    bool RunBoost() { return RunBoostWith(NavBenchDistanceHeuristic(&centres, VertexOf(endRef))); }
+    // The same with the library's heuristic, its per-search array reset first.
+    bool RunBoostProjected()
+    {
+        std::fill(heuristics.begin(), heuristics.end(), -1.0f);
+        return RunBoostWith(NavBenchProjectedHeuristic(query.get(), &refs, &heuristics, endPos));
+    }
+
+    template<class Heuristic>
+    bool RunBoostWith(const Heuristic& heuristic)
     {
         const NavBenchVertex start = VertexOf(startRef), goal = VertexOf(endRef);
         const auto index = boost::get(boost::vertex_index, graph);
         try
         {
-            boost::astar_search(graph, start, NavBenchDistanceHeuristic(&centres, goal),
+            boost::astar_search(graph, start, heuristic,
                                 boost::predecessor_map(boost::make_iterator_property_map(predecessors.begin(), index))
                                     .distance_map(boost::make_iterator_property_map(distances.begin(), index))
                                     .rank_map(boost::make_iterator_property_map(ranks.begin(), index))
@@ -383,10 +433,11 @@ struct NavBenchPathFixture
         return false;
     }
 
-    std::vector<NavBenchVertex> SearchBoost()
+    // The peer's path; reached counts the vertices it discovered.
+    std::vector<NavBenchVertex> SearchBoost(bool projected, int& reached)
     {
-        NavBenchCheck(RunBoost(), "peer search did not reach the goal");
-        peerReached = int(std::count_if(colours.begin(), colours.end(),
+        NavBenchCheck(projected ? RunBoostProjected() : RunBoost(), "peer search did not reach the goal");
+        reached = int(std::count_if(colours.begin(), colours.end(),
                                         [](boost::default_color_type c) { return c != boost::white_color; }));
         std::vector<NavBenchVertex> chain;
         for (NavBenchVertex v = VertexOf(endRef);; v = predecessors[v])
@@ -407,6 +458,8 @@ struct NavBenchPathFixture
     Vector3f startPos, endPos;
     std::vector<PolygonRef> path;
     std::vector<Vector3f> centres;
+    std::vector<PolygonRef> refs;           // the polygon of each vertex
+    std::vector<float> heuristics;          // the library heuristic's per-search array (-1: not yet)
     std::vector<NavBenchVertex> predecessors;
     std::vector<float> distances, ranks;
     std::vector<boost::default_color_type> colours;
@@ -414,7 +467,8 @@ struct NavBenchPathFixture
     int pathPolys = 0;
     int ourExpanded = 0;    // nodes taken off the open list
     int peerReached = 0;    // vertices the peer discovered
-    float ourLength = 0.0f, peerLength = 0.0f;
+    int sameHeuristicReached = 0;   // the same with the library's heuristic
+    float ourLength = 0.0f, peerLength = 0.0f, sameHeuristicLength = 0.0f;
 };
 
 NavBenchPathFixture& NavBenchPaths()
@@ -440,20 +494,33 @@ void BM_NavPathSearch128x128(benchmark::State& state)
 }
 BENCHMARK(BM_NavPathSearch128x128)->Unit(benchmark::kMicrosecond);
 
-void BM_NavPathBoostAStarPeer(benchmark::State& state)
+// The Boost search with the centre-to-centre heuristic or, when projected, the library's.
+template<bool projected>
+void NavBenchRunBoostPeer(benchmark::State& state)
 {
     NavBenchPathFixture& f = NavBenchPaths();
     for (auto _ : state)
     {
-        const bool reached = f.RunBoost();
+        const bool reached = projected ? f.RunBoostProjected() : f.RunBoost();
         benchmark::DoNotOptimize(reached);
     }
     state.counters["pathPolys"] = double(f.pathPolys);
-    state.counters["length"] = double(f.peerLength);
+    state.counters["length"] = double(projected ? f.sameHeuristicLength : f.peerLength);
     state.counters["graphEdges"] = double(f.edgeCount);
-    state.counters["discovered"] = double(f.peerReached);
+    state.counters["discovered"] = double(projected ? f.sameHeuristicReached : f.peerReached);
+}
+
+void BM_NavPathBoostAStarPeer(benchmark::State& state)
+{
+    NavBenchRunBoostPeer<false>(state);
 }
 BENCHMARK(BM_NavPathBoostAStarPeer)->Unit(benchmark::kMicrosecond);
+
+void BM_NavPathBoostAStarSameHeuristicPeer(benchmark::State& state)
+{
+    NavBenchRunBoostPeer<true>(state);
+}
+BENCHMARK(BM_NavPathBoostAStarSameHeuristicPeer)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // Query and filter: masks, box collection, locate, projection, heights and pool set-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -154,6 +155,94 @@ TEST(NavQuery, ProjectionAndHeights)
     EXPECT_EQ(Vector3f(2, 1, 0), a);
     EXPECT_EQ(Vector3f(0, 1, 0), b);
     EXPECT_FALSE(q->GetPolyEdge(p0, 4, a, b));
+}
+
+namespace
+{
+// The nearest point of the polygon to p in x-z, in double precision: p when an even-odd crossing
+// count says inside, else the nearest point of the first nearest edge (its y interpolated).
+Vector3f NavQueryReferenceClosest(const std::vector<Vector3f>& v, const Vector3f& p)
+{
+    const size_t n = v.size();
+    bool inside = false;
+    for (size_t i = 0, j = n - 1; i < n; j = i++)
+        if ((v[i].z > p.z) != (v[j].z > p.z) &&
+            double(p.x) < double(v[j].x - v[i].x) * double(p.z - v[i].z) / double(v[j].z - v[i].z) + double(v[i].x))
+            inside = !inside;
+    if (inside)
+        return p;
+    double best = 1e300;
+    Vector3f result;
+    for (size_t j = 0; j < n; ++j)
+    {
+        const Vector3f& a = v[j];
+        const Vector3f& b = v[(j + 1) % n];
+        const double ex = double(b.x) - a.x, ez = double(b.z) - a.z;
+        double t = (ex * (double(p.x) - a.x) + ez * (double(p.z) - a.z)) / (ex * ex + ez * ez);
+        t = std::min(1.0, std::max(0.0, t));
+        const double dx = a.x + t * ex - p.x, dz = a.z + t * ez - p.z;
+        if (dx * dx + dz * dz < best - 1e-9)
+        {
+            best = dx * dx + dz * dz;
+            result = Vector3f(float(a.x + t * ex), float(a.y + t * (double(b.y) - a.y)), float(a.z + t * ez));
+        }
+    }
+    return result;
+}
+} // namespace
+
+TEST(NavQuery, ClampAndProjectionMatchTheNearestPointOnPolygonsOfThreeToSixVertices)
+{
+    // On the plane y = 0.5 + 0.25 x + 0.1 z, so that every triangle of the fan gives the plane's
+    // height; the concave hexagon's notch lies outside by the crossing test. A point is taken
+    // only when it stays a hundredth away from every edge line's crossing, where float and
+    // double may disagree about inside.
+    auto onPlane = [](float x, float z) { return Vector3f(x, 0.5f + 0.25f * x + 0.1f * z, z); };
+    const std::vector<std::vector<Vector3f>> shapes = {
+        {onPlane(0, 0), onPlane(0, 3), onPlane(3, 0)},
+        {onPlane(0, 0), onPlane(0, 2), onPlane(2, 3), onPlane(4, 2), onPlane(3, 0)},
+        {onPlane(1, 0), onPlane(0, 1.5f), onPlane(1, 3), onPlane(3, 3), onPlane(4, 1.5f), onPlane(3, 0)},
+        {onPlane(0, 0), onPlane(0, 3), onPlane(3, 3), onPlane(3, 2), onPlane(1, 2), onPlane(1, 0)},
+    };
+    for (size_t s = 0; s < shapes.size(); ++s)
+    {
+        const std::vector<Vector3f>& v = shapes[s];
+        NavTileDesc d;
+        d.verts = v;
+        NavTilePolyDesc poly;
+        for (size_t k = 0; k < v.size(); ++k)
+            poly.verts.push_back(uint16_t(k));
+        d.polys.push_back(poly);
+        NavTileSetPtr set = LoadNavTiles({d});
+        NavQueryPtr q = MakeNavQuery(*set);
+        const PolygonRef ref = NavRef(*set, 0, 0);
+        int inside = 0, outside = 0;
+        for (float x = -1.13f; x < 5.0f; x += 0.29f)
+            for (float z = -1.07f; z < 4.5f; z += 0.31f)
+            {
+                bool nearCrossing = false;
+                for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++)
+                    nearCrossing |= std::fabs(z - v[i].z) < 0.01f ||
+                                    (std::fabs(v[j].z - v[i].z) > 0.0f &&
+                                     std::fabs(x - ((v[j].x - v[i].x) * (z - v[i].z) / (v[j].z - v[i].z) + v[i].x)) < 0.01f);
+                if (nearCrossing)
+                    continue;
+                const Vector3f p(x, 7.0f, z);
+                const Vector3f expected = NavQueryReferenceClosest(v, p);
+                (expected == p ? inside : outside)++;
+                Vector3f c;
+                ASSERT_EQ(kNavMeshSuccess, q->ClampToPolyBoundary(ref, p, &c));
+                EXPECT_NEAR(expected.x, c.x, 1e-4f) << s << " " << x << " " << z;
+                EXPECT_NEAR(expected.y, c.y, 1e-4f) << s << " " << x << " " << z;
+                EXPECT_NEAR(expected.z, c.z, 1e-4f) << s << " " << x << " " << z;
+                ASSERT_EQ(kNavMeshSuccess, q->ProjectToPoly(ref, p, &c));
+                EXPECT_NEAR(expected.x, c.x, 1e-4f) << s << " " << x << " " << z;
+                EXPECT_NEAR(onPlane(expected.x, expected.z).y, c.y, 1e-4f) << s << " " << x << " " << z;
+                EXPECT_NEAR(expected.z, c.z, 1e-4f) << s << " " << x << " " << z;
+            }
+        EXPECT_GT(inside, 10) << s;
+        EXPECT_GT(outside, 100) << s;
+    }
 }
 
 TEST(NavQuery, HeightMeshTakesTheHighestTriangle)

@@ -1,5 +1,7 @@
 #include "Runtime/NavMesh/PathFinding/NavMeshGeometry.h"
 
+#include <emmintrin.h>
+
 Vector3f ClosestPointOnTriangle(const Vector3f& p, const Vector3f& a, const Vector3f& b, const Vector3f& c)
 {
     const Vector3f ab = b - a, ac = c - a, ap = p - a;
@@ -40,18 +42,92 @@ bool PointInConvexPoly2D(const Vector3f& p, const Vector3f* verts, int n)
     return true;
 }
 
-bool PointInPolyEdgeDist2D(const Vector3f& p, const Vector3f* verts, int n, float* edgeSqrDist, float* edgeT)
+namespace
 {
-    bool inside = false;
-    for (int i = 0, j = n - 1; i < n; j = i++)
+// Lanes of four edges: the coordinates of their first and second vertices.
+struct NavEdgeLanes
+{
+    __m128 ax, az, bx, bz;
+};
+
+// Built from single floats: a vector load of floats just stored one by one would wait for the
+// stores to retire.
+NavEdgeLanes NavLoadEdgeLanes(const float* xs, const float* zs, int first)
+{
+    const float* x = xs + first;
+    const float* z = zs + first;
+    return {_mm_setr_ps(x[0], x[1], x[2], x[3]), _mm_setr_ps(z[0], z[1], z[2], z[3]), _mm_setr_ps(x[1], x[2], x[3], x[4]),
+            _mm_setr_ps(z[1], z[2], z[3], z[4])};
+}
+
+// Bit k set when edge k crosses the ray from p towards +x: (b.z > p.z) != (a.z > p.z) and
+// p.x < (a.x - b.x) (p.z - b.z) / (a.z - b.z) + b.x.
+int NavEdgeCrossings(const NavEdgeLanes& e, __m128 px, __m128 pz)
+{
+    const __m128 straddles = _mm_xor_ps(_mm_cmpgt_ps(e.bz, pz), _mm_cmpgt_ps(e.az, pz));
+    const __m128 x = _mm_add_ps(_mm_div_ps(_mm_mul_ps(_mm_sub_ps(e.ax, e.bx), _mm_sub_ps(pz, e.bz)), _mm_sub_ps(e.az, e.bz)), e.bx);
+    return _mm_movemask_ps(_mm_and_ps(straddles, _mm_cmplt_ps(px, x)));
+}
+
+// Squared distances of p to the four edges and the parameters of the nearest points, clamped to
+// [0, 1] (0 for an edge of zero length).
+void NavEdgeDistances(const NavEdgeLanes& e, __m128 px, __m128 pz, float* dist, float* param)
+{
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const __m128 pqx = _mm_sub_ps(e.bx, e.ax), pqz = _mm_sub_ps(e.bz, e.az);
+    const __m128 dx = _mm_sub_ps(px, e.ax), dz = _mm_sub_ps(pz, e.az);
+    const __m128 d = _mm_add_ps(_mm_mul_ps(pqx, pqx), _mm_mul_ps(pqz, pqz));
+    __m128 t = _mm_add_ps(_mm_mul_ps(pqx, dx), _mm_mul_ps(pqz, dz));
+    t = _mm_and_ps(_mm_cmpgt_ps(d, zero), _mm_div_ps(t, d));
+    t = _mm_andnot_ps(_mm_cmplt_ps(t, zero), t);
+    const __m128 above = _mm_cmpgt_ps(t, one);
+    t = _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, t));
+    const __m128 ex = _mm_sub_ps(_mm_add_ps(e.ax, _mm_mul_ps(t, pqx)), px);
+    const __m128 ez = _mm_sub_ps(_mm_add_ps(e.az, _mm_mul_ps(t, pqz)), pz);
+    _mm_storeu_ps(dist, _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ez, ez)));
+    _mm_storeu_ps(param, t);
+}
+} // namespace
+
+Vector3f ClosestPointInPoly2D(const Vector3f& p, const Vector3f* verts, const uint16_t* indices, int n)
+{
+    // Vertex j and, one further, vertex j + 1 (wrapping); the lanes past n repeat vertex 0.
+    float xs[9], zs[9];
+    for (int j = 0; j < n; ++j)
     {
-        const Vector3f& vi = verts[i];
-        const Vector3f& vj = verts[j];
-        if (((vi.z > p.z) != (vj.z > p.z)) && (p.x < (vj.x - vi.x) * (p.z - vi.z) / (vj.z - vi.z) + vi.x))
-            inside = !inside;
-        edgeSqrDist[j] = SqrDistanceToSegment2D(p, vj, vi, edgeT[j]);
+        xs[j] = verts[indices[j]].x;
+        zs[j] = verts[indices[j]].z;
     }
-    return inside;
+    for (int j = n; j < 9; ++j)
+    {
+        xs[j] = xs[0];
+        zs[j] = zs[0];
+    }
+    const __m128 px = _mm_set1_ps(p.x), pz = _mm_set1_ps(p.z);
+    const NavEdgeLanes low = NavLoadEdgeLanes(xs, zs, 0);
+    NavEdgeLanes high = {};
+    int crossings = NavEdgeCrossings(low, px, pz);
+    if (n > 4)
+    {
+        high = NavLoadEdgeLanes(xs, zs, 4);
+        crossings |= NavEdgeCrossings(high, px, pz) << 4;
+    }
+    // An odd number of crossings: inside.
+    unsigned parity = unsigned(crossings) & ((1u << n) - 1u);
+    parity ^= parity >> 4;
+    parity ^= parity >> 2;
+    parity ^= parity >> 1;
+    if (parity & 1u)
+        return p;
+    float dist[8], param[8];
+    NavEdgeDistances(low, px, pz, dist, param);
+    if (n > 4)
+        NavEdgeDistances(high, px, pz, dist + 4, param + 4);
+    int imin = 0;
+    for (int j = 1; j < n; ++j)
+        if (dist[j] < dist[imin])
+            imin = j;
+    return LerpPoints(verts[indices[imin]], verts[indices[imin + 1 < n ? imin + 1 : 0]], param[imin]);
 }
 
 bool ClipSegmentByPoly2D(const Vector3f& p0, const Vector3f& p1, const Vector3f* verts, int n,

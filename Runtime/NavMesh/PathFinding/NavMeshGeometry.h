@@ -1,6 +1,7 @@
 #pragma once
 // Geometry routines of the path-finding library. Everything is in the x-z plane ("2D")
 // unless the name says 3D; y is up.
+#include <cstdint>
 #include "Runtime/Math/Vector3.h"
 
 // (b.z - a.z)(c.x - a.x) - (c.z - a.z)(b.x - a.x).
@@ -94,9 +95,14 @@ inline bool HeightOverTriangle(const Vector3f& p, const Vector3f& a, const Vecto
 
 bool PointInConvexPoly2D(const Vector3f& p, const Vector3f* verts, int n);
 
-// Even-odd inside test, and for each edge j (vertex j to vertex j + 1) the squared distance and
-// projection parameter of p.
-bool PointInPolyEdgeDist2D(const Vector3f& p, const Vector3f* verts, int n, float* edgeSqrDist, float* edgeT);
+// The point of the polygon (n of 1 to 8 vertices, given by their indices into verts) nearest to p
+// in 2D: p itself when it lies inside by the even-odd crossing test; otherwise the nearest point
+// of the edge (vertex j to vertex j + 1) at the smallest squared distance, the first of equal
+// edges, with that edge's interpolated y. The edges are worked four at a time in the same
+// single-precision operations, in the same order, as one at a time (the crossing test
+// p.x < (a.x - b.x) (p.z - b.z) / (a.z - b.z) + b.x and SqrDistanceToSegment2D), so the point
+// is the one the scalar forms give, bit for bit.
+Vector3f ClosestPointInPoly2D(const Vector3f& p, const Vector3f* verts, const uint16_t* indices, int n);
 
 // Clips p0-p1 by the convex polygon; false when nothing remains. The edge indices are -1 when none.
 bool ClipSegmentByPoly2D(const Vector3f& p0, const Vector3f& p1, const Vector3f* verts, int n,

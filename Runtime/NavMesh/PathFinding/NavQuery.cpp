@@ -169,18 +169,7 @@ void NavQuery::ProjectToPoly(PolygonRef ref, const NavMeshTile* tile, const NavM
         *closest = Distance3D(position, v0) < Distance3D(position, v1) ? v0 : v1;
         return;
     }
-    Vector3f verts[kNavMeshMaxVertsPerPoly];
-    float edgeDist[kNavMeshMaxVertsPerPoly], edgeT[kNavMeshMaxVertsPerPoly];
-    const int nv = m_TileSet->CopyPolyVertices(tile, poly, verts);
-    Vector3f result = position;
-    if (!PointInPolyEdgeDist2D(position, verts, nv, edgeDist, edgeT))
-    {
-        int imin = 0;
-        for (int i = 1; i < nv; ++i)
-            if (edgeDist[i] < edgeDist[imin])
-                imin = i;
-        result = LerpPoints(verts[imin], verts[(imin + 1) % nv], edgeT[imin]);
-    }
+    Vector3f result = ClosestPointInPoly2D(position, tile->m_Verts, poly->m_Verts, poly->m_VertCount);
     float h;
     if (!NavMeshStatusFailed(PolyHeightAt(ref, tile, poly, result, &h)))
         result.y = h;
@@ -198,19 +187,7 @@ NavMeshStatus NavQuery::ClampToPolyBoundary(PolygonRef ref, const Vector3f& posi
     const NavMeshPoly* poly;
     if (m_TileSet == nullptr || NavMeshStatusFailed(m_TileSet->DecodePolyRef(ref, &tile, &poly)))
         return kNavQueryInvalid;
-    Vector3f verts[kNavMeshMaxVertsPerPoly];
-    float edgeDist[kNavMeshMaxVertsPerPoly], edgeT[kNavMeshMaxVertsPerPoly];
-    const int nv = m_TileSet->CopyPolyVertices(tile, poly, verts);
-    if (PointInPolyEdgeDist2D(position, verts, nv, edgeDist, edgeT))
-        *closest = position;
-    else
-    {
-        int imin = 0;
-        for (int i = 1; i < nv; ++i)
-            if (edgeDist[i] < edgeDist[imin])
-                imin = i;
-        *closest = LerpPoints(verts[imin], verts[(imin + 1) % nv], edgeT[imin]);
-    }
+    *closest = ClosestPointInPoly2D(position, tile->m_Verts, poly->m_Verts, poly->m_VertCount);
     return kNavMeshSuccess;
 }
 
@@ -269,15 +246,15 @@ NavMeshStatus NavQuery::DetailHeightAt(const NavMeshTile* tile, const NavMeshPol
     const bool heightMesh = (tile->m_Header->m_Flags & kNavMeshTileHeaderHasHeightMesh) != 0;
     bool found = false;
     float best = -FLT_MAX;
-    for (uint32_t j = 0; j < mesh.m_TriCount; ++j)
+    const uint16_t* t = &tile->m_DetailTris[size_t(mesh.m_FirstTri) * 4];
+    const uint32_t nv = poly->m_VertCount;
+    for (uint32_t j = 0; j < mesh.m_TriCount; ++j, t += 4)
     {
-        const uint16_t* t = &tile->m_DetailTris[(size_t(mesh.m_FirstTri) + j) * 4];
-        Vector3f v[3];
+        const Vector3f* v[3];
         for (int k = 0; k < 3; ++k)
-            v[k] = t[k] < poly->m_VertCount ? tile->m_Verts[poly->m_Verts[t[k]]]
-                                            : tile->m_DetailVerts[mesh.m_FirstVert + (t[k] - poly->m_VertCount)];
+            v[k] = t[k] < nv ? &tile->m_Verts[poly->m_Verts[t[k]]] : &tile->m_DetailVerts[mesh.m_FirstVert + (t[k] - nv)];
         float h;
-        if (!HeightOverTriangle(position, v[0], v[1], v[2], h))
+        if (!HeightOverTriangle(position, *v[0], *v[1], *v[2], h))
             continue;
         if (!heightMesh)
         {

@@ -6,17 +6,6 @@
 
 #include "Runtime/NavMesh/PathFinding/NavMeshMemory.h"
 
-uint32_t HashPolygonRef(PolygonRef a)
-{
-    a += ~(a << 15);
-    a ^= (a >> 10);
-    a += (a << 3);
-    a ^= (a >> 6);
-    a += ~(a << 11);
-    a ^= (a >> 16);
-    return a;
-}
-
 SearchNodePool* SearchNodePool::Create(int capacity, int bucketCount)
 {
     if (capacity < 1 || capacity >= 0xFFFF || bucketCount < 1 || (bucketCount & (bucketCount - 1)) != 0)
@@ -68,20 +57,8 @@ void SearchNodePool::Clear()
     m_NodeCount = 0;
 }
 
-SearchNode* SearchNodePool::Find(PolygonRef id) const
+SearchNode* SearchNodePool::CreateNode(PolygonRef id, uint32_t bucket)
 {
-    for (uint16_t i = m_Buckets[HashPolygonRef(id) & uint32_t(m_BucketCount - 1)]; i != 0xFFFF; i = m_Next[i])
-        if (m_Ids[i] == id)
-            return &m_Nodes[i];
-    return nullptr;
-}
-
-SearchNode* SearchNodePool::GetOrCreate(PolygonRef id)
-{
-    const uint32_t bucket = HashPolygonRef(id) & uint32_t(m_BucketCount - 1);
-    for (uint16_t i = m_Buckets[bucket]; i != 0xFFFF; i = m_Next[i])
-        if (m_Ids[i] == id)
-            return &m_Nodes[i];
     if (m_NodeCount >= m_Capacity)
         return nullptr;
     const uint16_t i = uint16_t(m_NodeCount++);

@@ -29,7 +29,16 @@ struct SearchNode
 };
 
 // The hash of a reference that picks its bucket.
-uint32_t HashPolygonRef(PolygonRef a);
+inline uint32_t HashPolygonRef(PolygonRef a)
+{
+    a += ~(a << 15);
+    a ^= (a >> 10);
+    a += (a << 3);
+    a ^= (a >> 6);
+    a += ~(a << 11);
+    a ^= (a >> 16);
+    return a;
+}
 
 class SearchNodePool
 {
@@ -39,15 +48,32 @@ public:
     static void Destroy(SearchNodePool* pool);
 
     void Clear();
-    SearchNode* Find(PolygonRef id) const;
+    SearchNode* Find(PolygonRef id) const { return FindInBucket(id, BucketOf(id)); }
     // The node of id; a new one when the pool has room; else null.
-    SearchNode* GetOrCreate(PolygonRef id);
+    SearchNode* GetOrCreate(PolygonRef id)
+    {
+        const uint32_t bucket = BucketOf(id);
+        if (SearchNode* node = FindInBucket(id, bucket))
+            return node;
+        return CreateNode(id, bucket);
+    }
     uint32_t IndexOf(const SearchNode* node) const { return node ? uint32_t(node - m_Nodes) + 1 : 0; }
     SearchNode* NodeAt(uint32_t index) const { return index ? &m_Nodes[index - 1] : nullptr; }
     int GetCapacity() const { return m_Capacity; }
     int GetNodeCount() const { return m_NodeCount; }
 
 private:
+    uint32_t BucketOf(PolygonRef id) const { return HashPolygonRef(id) & uint32_t(m_BucketCount - 1); }
+    SearchNode* FindInBucket(PolygonRef id, uint32_t bucket) const
+    {
+        for (uint16_t i = m_Buckets[bucket]; i != 0xFFFF; i = m_Next[i])
+            if (m_Ids[i] == id)
+                return &m_Nodes[i];
+        return nullptr;
+    }
+    // A new node of id at the head of the bucket; null when the pool is full.
+    SearchNode* CreateNode(PolygonRef id, uint32_t bucket);
+
     SearchNode* m_Nodes;
     uint16_t* m_Buckets;
     uint16_t* m_Next;
