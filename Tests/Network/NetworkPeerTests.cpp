@@ -215,6 +215,51 @@ TEST(NetworkPeer, OnlyConnectionsThatSpokeTakeThePlaces)
         EXPECT_FALSE(r.peer == &server && r.id == kFirstUserMessage) << "a message of the dropped one arrived";
 }
 
+// More clients than the default bound of half-open connections connect to a server with room
+// for all of them at the same time, each speaking once it is accepted: every one joins and stays.
+TEST(NetworkPeer, EveryClientOfAFullServerJoinsAtOnce)
+{
+    const int kClients = int(NetworkPeer::kDefaultMaximumHalfOpenConnections) + 16;
+    NetworkPeer server;
+    ASSERT_TRUE(server.Startup(unsigned(kClients), 0));
+    server.SetMaximumIncomingConnections(unsigned(kClients));
+    std::vector<std::unique_ptr<NetworkPeer>> clients(static_cast<size_t>(kClients));
+    for (std::unique_ptr<NetworkPeer>& client : clients)
+    {
+        client.reset(new NetworkPeer);
+        ASSERT_TRUE(client->Startup(1, 0));
+    }
+    for (std::unique_ptr<NetworkPeer>& client : clients)
+        ASSERT_TRUE(client->Connect("127.0.0.1", PortOf(server), "", 0));
+    const uint8_t hello[] = {kFirstUserMessage};
+    int accepted = 0, heard = 0, refused = 0;
+    ASSERT_TRUE(PollUntil([&] { return heard == kClients || refused > 0; }, [&] {
+        for (std::unique_ptr<NetworkPeer>& client : clients)
+            while (Packet* packet = client->Receive())
+            {
+                if (packet->data[0] == ID_CONNECTION_REQUEST_ACCEPTED)
+                {
+                    ++accepted;
+                    client->Send(hello, 1, HIGH_PRIORITY, RELIABLE_ORDERED, 0, Loopback(PortOf(server)), false);
+                }
+                else
+                    ++refused;
+                client->DeallocatePacket(packet);
+            }
+        while (Packet* packet = server.Receive())
+        {
+            heard += packet->data[0] == kFirstUserMessage ? 1 : 0;
+            server.DeallocatePacket(packet);
+        }
+        usleep(1000);
+    }));
+    EXPECT_EQ(0, refused) << "a client was refused or dropped";
+    EXPECT_EQ(kClients, accepted);
+    EXPECT_EQ(kClients, heard);
+    for (std::unique_ptr<NetworkPeer>& client : clients)
+        EXPECT_TRUE(client->IsConnected(Loopback(PortOf(server))));
+}
+
 TEST(NetworkPeer, NoAnswerReports15AfterEveryAttempt)
 {
     const SilentSocket silent;

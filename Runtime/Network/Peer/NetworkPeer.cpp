@@ -3,6 +3,7 @@
 #include <netdb.h>
 #include <arpa/inet.h>
 #include <sys/random.h>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -112,7 +113,8 @@ bool NetworkPeer::Startup(unsigned maxConnections, uint16_t port)
     ENetAddress address;
     address.host = ENET_HOST_ANY;
     address.port = port;
-    m_Host = enet_host_create(&address, maxConnections + kNetworkPeerSpareSlots + m_MaximumHalfOpen, kNetworkPeerChannelCount, 0, 0);
+    m_HalfOpenBound = std::max(m_MaximumHalfOpen, maxConnections);
+    m_Host = enet_host_create(&address, maxConnections + kNetworkPeerSpareSlots + m_HalfOpenBound, kNetworkPeerChannelCount, 0, 0);
     if (m_Host == nullptr)
         return false;
     m_TransportHalfOpen.assign(m_Host->peerCount, TransportHalfOpen());
@@ -546,7 +548,7 @@ void NetworkPeer::BoundHalfOpenConnections(uint64_t now)
             ++halfOpen;
     }
     // Beyond the bound the oldest go, so that a new client always finds a slot and finishes first.
-    for (; halfOpen > m_MaximumHalfOpen; --halfOpen)
+    for (; halfOpen > m_HalfOpenBound; --halfOpen)
     {
         size_t oldest = 0;
         for (size_t i = 1; i < m_Host->peerCount; ++i)

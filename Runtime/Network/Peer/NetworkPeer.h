@@ -77,13 +77,14 @@ public:
     bool IsActive() const { return m_Host != nullptr; }
 
     // Incoming connections that have not finished their handshake (at the transport level or
-    // ours) or have not sent a message since are half open: at most this many are kept (the
-    // oldest goes first), and those still in a handshake for at most kHalfOpenTimeoutMs, so that a
-    // flood of them never takes the slot of a real client. Only connections that spoke count
-    // against the maximum of incoming connections; a silent one speaking when the others have
-    // taken the places is dropped. A dropped connection that had finished the handshake reports
-    // 20. The socket gets this many slots beyond the connections; a change takes effect for the
-    // slots at the next Startup.
+    // ours) or have not sent a message since are half open: at most this many, or as many as the
+    // connections of Startup when those are more (so that every client of a full server can join
+    // at once), are kept (the oldest goes first), and those still in a handshake for at most
+    // kHalfOpenTimeoutMs, so that a flood of them never takes the slot of a real client. Only
+    // connections that spoke count against the maximum of incoming connections; a silent one
+    // speaking when the others have taken the places is dropped. A dropped connection that had
+    // finished the handshake reports 20. The socket gets that many slots beyond the connections;
+    // a change takes effect at the next Startup.
     enum { kDefaultMaximumHalfOpenConnections = 16, kHalfOpenTimeoutMs = 3000 };
     void SetMaximumHalfOpenConnections(unsigned count) { m_MaximumHalfOpen = count > 0 ? count : 1; }
     unsigned GetMaximumHalfOpenConnections() const { return m_MaximumHalfOpen; }
@@ -211,6 +212,7 @@ private:
     unsigned m_MaximumIncoming = 0;
     unsigned m_TimeoutMs = 10000;
     unsigned m_MaximumHalfOpen = kDefaultMaximumHalfOpenConnections;
+    unsigned m_HalfOpenBound = kDefaultMaximumHalfOpenConnections;  // the bound since Startup
     // Per slot: when a connection that the transport has not finished was first seen there.
     struct TransportHalfOpen
     {
