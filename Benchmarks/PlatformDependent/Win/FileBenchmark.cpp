@@ -16,11 +16,14 @@ struct Fixture
 {
     Fixture()
     {
+        // A file of this process's own: two runs of the program at once must not share one.
         const char* base = std::getenv("TMPDIR");
-        path = std::string(base != nullptr && base[0] != 0 ? base : "/tmp") + "/vorna_file_benchmark.bin";
+        std::string pattern = std::string(base != nullptr && base[0] != 0 ? base : "/tmp") + "/vorna_file_benchmark_XXXXXX";
+        const int fd = mkstemp(&pattern[0]);
+        if (fd != -1)
+            path = pattern;
         buffer = static_cast<char*>(std::aligned_alloc(4096, kSize));
         std::memset(buffer, 0x5A, kSize);
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         for (long done = 0; fd != -1 && done < kSize;)
         {
             const ssize_t n = write(fd, buffer + done, size_t(kSize - done));
@@ -33,7 +36,8 @@ struct Fixture
     }
     ~Fixture()
     {
-        unlink(path.c_str());
+        if (!path.empty())
+            unlink(path.c_str());
         std::free(buffer);
     }
     std::string path;
