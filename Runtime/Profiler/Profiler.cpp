@@ -4,13 +4,14 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Threads/HighResolutionTimer.h"
 
+// Read from every thread that reaches an entry point, written by the owner thread.
+std::atomic<bool> s_ProfilerActive{ false };
+
 namespace
 {
 ProfilerRecorder s_Recorder;
 ThreadID s_OwnerThread;
 std::atomic<bool> s_HasOwner{ false };
-// Read from every thread that reaches an entry point, written by the owner thread.
-std::atomic<bool> s_Active{ false };
 std::atomic<__itt_domain*> s_TraceDomain{ nullptr };
 
 inline __itt_domain* EnabledTraceDomain()
@@ -21,7 +22,7 @@ inline __itt_domain* EnabledTraceDomain()
 
 inline bool ActiveOnOwnerThread()
 {
-    return s_Active.load(std::memory_order_relaxed) && IsProfilerOwnerThread();
+    return s_ProfilerActive.load(std::memory_order_relaxed) && IsProfilerOwnerThread();
 }
 
 // Memory the recorder allocates stays out of the caller's allocation root.
@@ -47,7 +48,7 @@ void profiler_begin(ProfilerInformation* information, const Object* context)
     if (__itt_domain* domain = EnabledTraceDomain())
         if (__itt_task_begin != nullptr)
             __itt_task_begin(domain, __itt_null, __itt_null, information->GetTraceHandle());
-    if (s_Active.load(std::memory_order_relaxed))
+    if (s_ProfilerActive.load(std::memory_order_relaxed))
         RecordBegin(information, context);
 }
 
@@ -56,7 +57,7 @@ void profiler_end()
     if (__itt_domain* domain = EnabledTraceDomain())
         if (__itt_task_end != nullptr)
             __itt_task_end(domain);
-    if (s_Active.load(std::memory_order_relaxed))
+    if (s_ProfilerActive.load(std::memory_order_relaxed))
         RecordEnd();
 }
 
@@ -72,15 +73,15 @@ void profiler_end_thread_safe()
         RecordEnd();
 }
 
-void profiler_begin_mono_method(MonoMethod* method, MonoClass* ownerClass, MonoObject* target)
+void profiler_begin_mono_method_while_active(MonoMethod* method, MonoClass* ownerClass, MonoObject* target)
 {
-    if (ActiveOnOwnerThread() && s_Recorder.beginMonoMethod != nullptr)
+    if (IsProfilerOwnerThread() && s_Recorder.beginMonoMethod != nullptr)
         s_Recorder.beginMonoMethod(method, ownerClass, target);
 }
 
-void profiler_end_mono_method()
+void profiler_end_mono_method_while_active()
 {
-    if (ActiveOnOwnerThread() && s_Recorder.endMonoMethod != nullptr)
+    if (IsProfilerOwnerThread() && s_Recorder.endMonoMethod != nullptr)
         s_Recorder.endMonoMethod();
 }
 
@@ -94,13 +95,13 @@ int GetProfilerGPUTimeCategory() { return s_GPUTimeCategory; }
 
 void profiler_add_gpu_sample()
 {
-    if (s_Active.load(std::memory_order_relaxed) && s_Recorder.addGPUSample != nullptr)
+    if (s_ProfilerActive.load(std::memory_order_relaxed) && s_Recorder.addGPUSample != nullptr)
         s_Recorder.addGPUSample();
 }
 
 void SetProfilerRecorder(const ProfilerRecorder& recorder, ThreadID ownerThread)
 {
-    s_Active.store(false, std::memory_order_relaxed);
+    s_ProfilerActive.store(false, std::memory_order_relaxed);
     s_Recorder = recorder;
     s_OwnerThread = ownerThread;
     s_HasOwner.store(true, std::memory_order_release);
@@ -108,13 +109,13 @@ void SetProfilerRecorder(const ProfilerRecorder& recorder, ThreadID ownerThread)
 
 void ClearProfilerRecorder()
 {
-    s_Active.store(false, std::memory_order_relaxed);
+    s_ProfilerActive.store(false, std::memory_order_relaxed);
     s_HasOwner.store(false, std::memory_order_release);
     s_Recorder = ProfilerRecorder();
 }
 
-void SetProfilerActive(bool active) { s_Active.store(active, std::memory_order_relaxed); }
-bool IsProfilerActive() { return s_Active.load(std::memory_order_relaxed); }
+void SetProfilerActive(bool active) { s_ProfilerActive.store(active, std::memory_order_relaxed); }
+bool IsProfilerActive() { return s_ProfilerActive.load(std::memory_order_relaxed); }
 
 bool IsProfilerOwnerThread()
 {

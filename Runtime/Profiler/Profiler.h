@@ -4,6 +4,7 @@
 // recording; otherwise they forward to the trace hook and to the recorder that the
 // profiler installs (ProfilerManager). All are meant for any thread; only the
 // owner (main) thread records.
+#include <atomic>
 #include "Runtime/Profiler/ProfilerInformation.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -20,10 +21,22 @@ void profiler_end();
 // The same without the trace hook; records only on the owner thread, other threads are ignored.
 void profiler_begin_thread_safe(ProfilerInformation* information, const Object* context);
 void profiler_end_thread_safe();
+// Set while the profiler is active: the inline entries test it before any call.
+extern std::atomic<bool> s_ProfilerActive;
 // Around every managed call of the scripting host; records only on the owner thread.
 // ownerClass is given for coroutine steps (the class that started the iterator).
-void profiler_begin_mono_method(MonoMethod* method, MonoClass* ownerClass, MonoObject* target);
-void profiler_end_mono_method();
+void profiler_begin_mono_method_while_active(MonoMethod* method, MonoClass* ownerClass, MonoObject* target);
+void profiler_end_mono_method_while_active();
+inline void profiler_begin_mono_method(MonoMethod* method, MonoClass* ownerClass, MonoObject* target)
+{
+    if (s_ProfilerActive.load(std::memory_order_relaxed))
+        profiler_begin_mono_method_while_active(method, ownerClass, target);
+}
+inline void profiler_end_mono_method()
+{
+    if (s_ProfilerActive.load(std::memory_order_relaxed))
+        profiler_end_mono_method_while_active();
+}
 // A GPU timing sample for the draw that follows (while the profiler is active).
 void profiler_add_gpu_sample();
 // The GPU time category that GPU samples are charged to; the render pipeline sets it around
