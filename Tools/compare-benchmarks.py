@@ -76,20 +76,20 @@ def row_key(row):
     return "%s: %s / %s" % (row["binary"], row["engine"], row["peer"])
 
 
-def expand_cores(spec):
+def expand_cores(core_list):
     """The cores of a taskset list ("2,5-8") in order."""
     cores = []
-    for part in spec.split(","):
+    for part in core_list.split(","):
         first, _, last = part.partition("-")
         if not first.strip().isdigit() or (last and not last.strip().isdigit()):
-            raise ValueError("not a core list: %r" % spec)
+            raise ValueError("not a core list: %r" % core_list)
         cores += range(int(first), int(last or first) + 1)
     return cores
 
 
-def core_groups(spec, jobs):
+def core_groups(core_list, jobs):
     """The cores split into jobs groups of the same size, each as taskset takes it."""
-    cores = expand_cores(spec)
+    cores = expand_cores(core_list)
     if jobs < 1 or jobs > len(cores):
         raise ValueError("--jobs must be between 1 and the number of cores (%d)" % len(cores))
     size = len(cores) // jobs
